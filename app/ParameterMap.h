@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+// The fixed facts of both instruments: every group box and every parameter field of the
+// main window, in the window's order. The window is built from this table.
+namespace ParameterMap {
+
+enum class ValueList : std::uint8_t {
+    Num128,      // "0" .. "127"
+    Num64,       // "0" .. "63"
+    Num101,      // "0" .. "100"
+    OffOn,       // "off", "on"
+    Osc2Wave,    // "saw", "square", "tri"
+    Osc1Wave,    // "saw", "square", "tri", "audioin"
+    OscMode,     // "off", "ring", "sync", "deci"
+    MotionEa1,   // "off", "smooth", "trig/hold"
+    MotionEr1,   // "off", "smooth", "trighold"
+    SinTri,      // "sin", "tri"
+    ModType,     // "saw", "square", "tri", "S&&H", "noise", "env"
+    DelayType,   // "off", "motSeq", "tempoDl"
+};
+
+struct Rgb {
+    std::uint8_t r, g, b;
+};
+
+inline constexpr Rgb Silver{192, 192, 192};
+inline constexpr Rgb Lime{0, 255, 0};
+inline constexpr Rgb Red{255, 0, 0};
+inline constexpr Rgb Aqua{0, 255, 255};
+inline constexpr Rgb Yellow{255, 255, 0};
+inline constexpr Rgb Orange{255, 170, 0};
+
+struct FieldDef {
+    std::string_view name;  // component name, e.g. "DragTweak1"
+    std::string_view label; // text of the label beside it
+    int lsb;                // NRPN LSB (the field's Tag)
+    int tag5;               // 1: the group Random command leaves it alone
+    ValueList values;
+    int positionDefault;
+    int position;           // shown at start
+    Rgb colour;
+    int x, y, width;        // within the group box; height is always 13
+    int labelX, labelY;
+};
+
+enum class ChannelBox { Ea1Part1, Ea1Part2, Er1 };
+enum class GroupKind { Ea1Part, Er1Synth, Er1Drum, Er1AudioIn, Er1Efx };
+
+struct GroupDef {
+    std::string_view name;
+    std::string_view caption;
+    int tag;
+    int x, y, width, height;
+    ChannelBox channelBox;
+    int msb;
+    GroupKind kind;
+    std::span<const FieldDef> fields; // child order
+};
+
+inline constexpr int FieldHeight = 13;
+inline constexpr int FieldCount = 116;
+inline constexpr int MsbEr1 = 2;
+inline constexpr int MsbEa1 = 3;
+
+std::span<const GroupDef> groups();
+
+// The value texts of a list, in order.
+std::span<const std::string_view> items(ValueList list);
+
+} // namespace ParameterMap

@@ -1,0 +1,47 @@
+#include "TApplication.h"
+
+#include <QMessageBox>
+
+#include <exception>
+
+namespace {
+TApplication::ErrorSink& errorSink() {
+    static TApplication::ErrorSink sink;
+    return sink;
+}
+} // namespace
+
+TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
+    setApplicationName(QString::fromLatin1(Title));
+    setApplicationDisplayName(QString::fromLatin1(Title));
+}
+
+bool TApplication::notify(QObject* receiver, QEvent* event) {
+    try {
+        return QApplication::notify(receiver, event);
+    } catch (const std::exception& e) {
+        ShowException(QString::fromUtf8(e.what()));
+    } catch (...) {
+        ShowException(QStringLiteral("Unknown error"));
+    }
+    return true;
+}
+
+QString TApplication::WithFullStop(const QString& message) {
+    if (!message.isEmpty() && message.back().unicode() > u'.')
+        return message + QLatin1Char('.');
+    return message;
+}
+
+void TApplication::ShowException(const QString& message) {
+    const QString text = WithFullStop(message);
+    if (auto& sink = errorSink()) {
+        sink(text);
+        return;
+    }
+    QMessageBox box(QMessageBox::Critical, QString::fromLatin1(Title), text, QMessageBox::Ok,
+                    activeWindow());
+    box.exec();
+}
+
+void TApplication::SetErrorSink(ErrorSink sink) { errorSink() = std::move(sink); }

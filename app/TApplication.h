@@ -1,0 +1,26 @@
+#pragma once
+
+#include <QApplication>
+
+#include <functional>
+
+// The application object. An error that leaves any event handler ends up here and is shown
+// in the program's error box; the program then carries on with the next event.
+class TApplication : public QApplication {
+    Q_OBJECT
+public:
+    static constexpr const char* Title = "Morvish pad";
+
+    TApplication(int& argc, char** argv);
+    bool notify(QObject* receiver, QEvent* event) override;
+
+    // Shows the error box for an error text (with the full stop rule applied).
+    static void ShowException(const QString& message);
+    // Replaces the error box, for tests.
+    using ErrorSink = std::function<void(const QString& shownText)>;
+    static void SetErrorSink(ErrorSink sink);
+
+    // The text as the error box shows it: a full stop is added when the last character's
+    // code is above that of the full stop.
+    static QString WithFullStop(const QString& message);
+};

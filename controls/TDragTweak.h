@@ -1,0 +1,88 @@
+#pragma once
+
+#include "midi/ShiftState.h"
+
+#include <QPoint>
+#include <QStringList>
+#include <QWidget>
+
+#include <cstdint>
+#include <functional>
+
+// A small value field: it shows one entry of `Items` as its caption, and the shown entry is
+// its value. Dragging sideways, the keypad's plus and minus, and a double-click change it.
+// The field sends nothing itself: it raises its mouse events and its owner acts on them.
+class TDragTweak : public QWidget {
+    Q_OBJECT
+public:
+    using MouseEvent = std::function<void(TDragTweak* sender, TMouseButton button,
+                                           TShiftState shift, int x, int y)>;
+    using MouseMoveEvent = std::function<void(TDragTweak* sender, TShiftState shift, int x, int y)>;
+    using NotifyEvent = std::function<void(TDragTweak* sender)>;
+    using KeyEvent = std::function<void(TDragTweak* sender, std::uint16_t& key, TShiftState shift)>;
+
+    explicit TDragTweak(QWidget* parent = nullptr);
+
+    // The shown text. Position is worked out from it on every read.
+    QString Caption() const { return caption_; }
+    void SetCaption(const QString& text);
+
+    const QStringList& Items() const { return items_; }
+    QStringList& ItemsRef() { return items_; } // in-place change; the caption stays
+    void SetItems(const QStringList& items);
+
+    int Position() const;
+    void SetPosition(int value);
+
+    QColor Color() const;
+    void SetColor(const QColor& colour);
+    void SetFontColor(const QColor& colour);
+
+    bool AllowLoop = false;
+    bool AllowReset = true;
+    int PositionDefault = 0;
+    int IncrementValue = 1;
+    int Tag = 0;
+    int Tag1 = 0, Tag2 = 0, Tag3 = 0, Tag4 = 0, Tag5 = 0;
+    int CtrlNo = 0;
+    QString CtrlNoHEX() const;
+    // Raises EConvertError ("'%s' is not a valid integer value") for text that is no integer.
+    void SetCtrlNoHEX(const QString& text);
+
+    int lastDragX = 0;
+    QPoint pressPoint;
+
+    MouseEvent OnMouseDown;
+    MouseEvent OnMouseUp;
+    MouseMoveEvent OnMouseMove;
+    NotifyEvent OnClick;
+    NotifyEvent OnDblClick;
+    NotifyEvent OnEnter;
+    NotifyEvent OnExit;
+    NotifyEvent OnMouseEnter;
+    NotifyEvent OnMouseLeave;
+    KeyEvent onKeyDown;
+    KeyEvent onKeyUp;
+
+    QSize sizeHint() const override;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void mouseDoubleClickEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    void enterEvent(QEnterEvent* event) override;
+    void leaveEvent(QEvent* event) override;
+
+private:
+    QString caption_;
+    QStringList items_;
+};
+
+// Shift state of a Qt mouse or key event, in the spec'd bit set.
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "MidiBackend.h"
+
+#include <mutex>
+#include <string>
+#include <vector>
+
+// An in-memory MIDI system for tests: named devices, a record of what was sent to each
+// output device, and a way to deliver bytes to whichever port has an input device open.
+class MemoryMidiBus : public std::enable_shared_from_this<MemoryMidiBus> {
+public:
+    struct Sent {
+        int device;
+        std::vector<unsigned char> bytes;
+    };
+
+    std::vector<std::string> outputNames;
+    std::vector<std::string> inputNames;
+    // Device numbers whose open fails, as a device in use by another program would.
+    std::vector<int> unopenableOutputs;
+    std::vector<int> unopenableInputs;
+    // When set, every send fails with this text (a driver error).
+    std::string failSendsWith;
+
+    std::vector<Sent> sent() const;
+    void clearSent();
+    // Hands one message to the open input port of the device, on the calling thread.
+    // Returns false when no port has that device open.
+    bool deliver(int device, const std::vector<unsigned char>& bytes, double seconds = 0.0);
+
+private:
+    friend class MemoryOut;
+    friend class MemoryIn;
+    mutable std::mutex mutex_;
+    std::vector<Sent> sent_;
+    struct OpenInput {
+        int device;
+        IMidiInBackend::Callback callback;
+        const void* owner;
+    };
+    std::vector<OpenInput> openInputs_;
+    std::mutex deliverMutex_; // held while a callback runs, so close() waits for it
+};
+
+class MemoryMidiSystem : public IMidiSystem {
+public:
+    explicit MemoryMidiSystem(std::shared_ptr<MemoryMidiBus> bus) : bus_(std::move(bus)) {}
+    std::unique_ptr<IMidiOutBackend> makeOutput() override;
+    std::unique_ptr<IMidiInBackend> makeInput() override;
+    std::string name() const override { return "memory"; }
+
+private:
+    std::shared_ptr<MemoryMidiBus> bus_;
+};

@@ -1,0 +1,249 @@
+#include "TMIDIappUtil.h"
+
+#include "SharedRandom.h"
+#include "TMidiInput.h"
+#include "TMidiOutput.h"
+
+#include <QCoreApplication>
+#include <QDir>
+
+#include <algorithm>
+#include <span>
+#include <utility>
+
+namespace {
+
+TMIDIappUtil::AskUserFunction& askUserFunction() {
+    static TMIDIappUtil::AskUserFunction function;
+    return function;
+}
+
+constexpr std::uint16_t VkSpace = 0x20;
+constexpr std::uint16_t VkF3 = 0x72;
+constexpr std::uint16_t VkF4 = 0x73;
+constexpr std::uint16_t VkF7 = 0x76;
+constexpr std::uint16_t VkF8 = 0x77;
+constexpr int MaxOctave = 10;
+constexpr int MaxTranspose = 12;
+constexpr int SustainController = 64;
+
+// Note keys by virtual-key code (US key caps) and their offset in semitones.
+constexpr std::pair<std::uint16_t, int> NoteKeys[] = {
+    {0x5A, 0},  {0x53, 1},  {0x58, 2},  {0x44, 3},  {0x43, 4},  {0x56, 5},  {0x47, 6},
+    {0x42, 7},  {0x48, 8},  {0x4E, 9},  {0x4A, 10}, {0x4D, 11}, {0x51, 12}, {0xBC, 12},
+    {0x32, 13}, {0x4C, 13}, {0x57, 14}, {0xBE, 14}, {0x33, 15}, {0xBA, 15}, {0x45, 16},
+    {0xBF, 16}, {0x52, 17}, {0x35, 18}, {0x54, 19}, {0x36, 20}, {0x59, 21}, {0x37, 22},
+    {0x55, 23}, {0x49, 24}, {0x39, 25}, {0x4F, 26}, {0x30, 27}, {0x50, 28}, {0xDB, 29},
+    {0xBB, 30}, {0xDD, 31}, {0xDC, 32},
+};
+
+int offsetOfKey(std::uint16_t key) {
+    for (const auto& [code, offset] : NoteKeys)
+        if (code == key)
+            return offset;
+    return -1;
+}
+
+struct ModeNotes {
+    std::array<int, 5> intervals;
+    int count;
+    const char* label; // interval modes name only the key's note, then this
+};
+
+constexpr ModeNotes Modes[] = {
+    {{0}, 1, nullptr},              // pmNote
+    {{0, 4, 7, 12}, 4, nullptr},    // pmMajor
+    {{0, 3, 7, 12}, 4, nullptr},    // pmMinor
+    {{0, 4, 7, 11}, 4, nullptr},    // pmMajor7th
+    {{0, 3, 7, 11}, 4, nullptr},    // pmMinor7th
+    {{0, 3, 6, 11}, 4, nullptr},    // pmMinor7th5
+    {{0, 3, 6, 10}, 4, nullptr},    // pmDiminished
+    {{0, 4, 7, 10}, 4, nullptr},    // pmDominant7th
+    {{0, 4, 7, 11, 14}, 5, nullptr}, // pmMajor9th
+    {{0, 3, 7, 10, 14}, 5, nullptr}, // pmMinor9th
+    {{0, 2}, 2, "2nd"},             // pm2nd
+    {{0, 4}, 2, "3rd"},             // pm3rd
+    {{0, 5}, 2, "4th"},             // pm4th
+    {{0, 7}, 2, "5th"},             // pm5th
+    {{0, 9}, 2, "6th"},             // pm6th
+    {{0, 11}, 2, "7th"},            // pm7th
+    {{0, 12}, 2, nullptr},          // pm8th
+};
+static_assert(std::size(Modes) == pm8th + 1);
+
+const ModeNotes& modeOf(TPlayMode mode) {
+    const int index = static_cast<int>(mode);
+    return Modes[index >= 0 && index <= pm8th ? index : 0];
+}
+
+bool isMidiNote(int note) { return note >= 0 && note <= 127; }
+
+// A channel outside 0..15 (a channel box without a selection) plays on the first channel.
+int channelIndex(int channel) { return channel >= 0 && channel <= 15 ? channel : 0; }
+
+} // namespace
+
+TMIDIappUtil::TMIDIappUtil() = default;
+
+void TMIDIappUtil::SetAskUserFunction(AskUserFunction function) {
+    askUserFunction() = std::move(function);
+}
+
+QString TMIDIappUtil::GetAppFolder() { return QCoreApplication::applicationDirPath(); }
+
+void TMIDIappUtil::ListOutputDevices(QStringList& list) {
+    list.clear();
+    if (!OUTPUT)
+        return;
+    for (int i = 0; i < OUTPUT->NumDevs(); ++i) {
+        OUTPUT->SetDeviceID(i);
+        list.append(OUTPUT->ProductName());
+    }
+}
+
+void TMIDIappUtil::ListInputDevices(QStringList& list) {
+    list.clear();
+    if (!INPUT)
+        return;
+    for (int i = 0; i < INPUT->NumDevs(); ++i) {
+        INPUT->SetDeviceID(i);
+        list.append(INPUT->ProductName());
+    }
+}
+
+void TMIDIappUtil::SendShort(int status, int data1, int data2) {
+    OUTPUT->PutShort(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                     static_cast<std::uint8_t>(data2));
+}
+
+bool TMIDIappUtil::AskUser(const QString& text, int kind) {
+    const auto& function = askUserFunction();
+    return function ? function(text, kind) : false;
+}
+
+int TMIDIappUtil::RandomVelocity() {
+    const bool down = SharedRandom::below(VelRnd) % 2 == 1;
+    const int r = SharedRandom::below(VelRnd);
+    return down ? std::max(Velocity - r, 1) : std::min(Velocity + r, 127);
+}
+
+QString TMIDIappUtil::NoteName(int note) {
+    static const char* const Letters[] = {"C",  "C#", "D",  "D#", "E",  "F",
+                                          "F#", "G",  "G#", "A",  "A#", "B"};
+    // Truncating division and remainder, as the names of notes 0..127 need; a negative
+    // number still gets a letter rather than an out-of-range index.
+    const int letter = ((note % 12) + 12) % 12;
+    return QStringLiteral("%1%2 ").arg(QLatin1String(Letters[letter])).arg(note / 12 - 1);
+}
+
+void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
+    const TShiftState modifiers = shift & (ssShift | ssAlt | ssCtrl);
+    if (modifiers == ssAlt || modifiers == ssCtrl)
+        return;
+    if (const int offset = offsetOfKey(key); offset >= 0) {
+        if (keyHeld_[offset])
+            return;
+        keyHeld_[offset] = true;
+        NotesOn(offset);
+        return;
+    }
+    switch (key) {
+    case VkSpace:
+        if (sustainHeld_)
+            return;
+        sustainHeld_ = true;
+        SendShort(0xB0 + channelIndex(Channel), SustainController, 64);
+        break;
+    case VkF3:
+        OctaveDown();
+        break;
+    case VkF4:
+        OctaveUp();
+        break;
+    case VkF7:
+        StepTranspose(TransposeDirection::Down);
+        break;
+    case VkF8:
+        StepTranspose(TransposeDirection::Up);
+        break;
+    default:
+        break;
+    }
+}
+
+void TMIDIappUtil::HandleKeyUp(std::uint16_t key, TShiftState) {
+    if (const int offset = offsetOfKey(key); offset >= 0) {
+        if (!keyHeld_[offset])
+            return;
+        keyHeld_[offset] = false;
+        NotesOff(offset);
+        return;
+    }
+    if (key == VkSpace && sustainHeld_) {
+        sustainHeld_ = false;
+        SendShort(0xB0 + channelIndex(Channel), SustainController, 0);
+    }
+}
+
+void TMIDIappUtil::NotesOn(int offset) {
+    const ModeNotes& mode = modeOf(Playmode);
+    const int base = Octave * 12 + offset + transpose_;
+    const int status = 0x90 + channelIndex(Channel);
+    QString text;
+    int velocity = 0;
+    for (int i = 0; i < mode.count; ++i) {
+        const int note = base + mode.intervals[i];
+        velocity = RandomVelocity();
+        // Notes beyond the MIDI range are skipped, on release too, so both reach the same notes.
+        if (isMidiNote(note))
+            SendShort(status, note, velocity);
+        if (!mode.label || i == 0)
+            text += NoteName(note);
+    }
+    if (Playmode == pmNote)
+        text += QStringLiteral(" (v%1)").arg(velocity);
+    else if (mode.label)
+        text += QLatin1String(mode.label);
+    note_ = text;
+}
+
+void TMIDIappUtil::NotesOff(int offset) {
+    const ModeNotes& mode = modeOf(Playmode);
+    const int base = Octave * 12 + offset + transpose_;
+    const int status = 0x80 + channelIndex(Channel);
+    for (int i = 0; i < mode.count; ++i) {
+        const int note = base + mode.intervals[i];
+        if (isMidiNote(note))
+            SendShort(status, note, 0);
+    }
+}
+
+int TMIDIappUtil::OctaveUp() {
+    if (Octave < MaxOctave)
+        ++Octave;
+    return Octave;
+}
+
+int TMIDIappUtil::OctaveDown() {
+    if (Octave > 0)
+        --Octave;
+    return Octave;
+}
+
+void TMIDIappUtil::StepTranspose(TransposeDirection direction) {
+    if (direction == TransposeDirection::Up && transpose_ < MaxTranspose)
+        ++transpose_;
+    else if (direction == TransposeDirection::Down && transpose_ > -MaxTranspose)
+        --transpose_;
+}
+
+void TMIDIappUtil::ReleaseAllHeld() {
+    // Flags are cleared first, so a failing send cannot leave a key marked as held.
+    std::array<bool, KeyCount> held = std::exchange(keyHeld_, {});
+    const bool sustain = std::exchange(sustainHeld_, false);
+    for (int offset = 0; offset < KeyCount; ++offset)
+        if (held[offset])
+            NotesOff(offset);
+    if (sustain)
+        SendShort(0xB0 + channelIndex(Channel), SustainController, 0);
+}

@@ -1,0 +1,94 @@
+#pragma once
+
+#include "ShiftState.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+class TMidiOutput;
+class TMidiInput;
+
+enum TPlayMode {
+    pmNote,
+    pmMajor,
+    pmMinor,
+    pmMajor7th,
+    pmMinor7th,
+    pmMinor7th5,
+    pmDiminished,
+    pmDominant7th,
+    pmMajor9th,
+    pmMinor9th,
+    pm2nd,
+    pm3rd,
+    pm4th,
+    pm5th,
+    pm6th,
+    pm7th,
+    pm8th,
+};
+
+enum TSynth { tsJVXP, tsMC505 };
+
+enum class TransposeDirection { Down, Up };
+
+// The main window's MIDI helper `engine`: device lists, one short message out, a question
+// box, velocities and note names, and the computer-keyboard note player.
+class TMIDIappUtil {
+public:
+    static constexpr int KeyCount = 33;
+
+    TMIDIappUtil();
+
+    // Published settings (construction defaults; the main window applies its own after).
+    QString Note() const { return note_; }
+    int Channel = 0;
+    int Octave = 3;
+    int Velocity = 97;
+    int VelRnd = 10;
+    TPlayMode Playmode = pmNote;
+    TMidiOutput* OUTPUT = nullptr;
+    TMidiInput* INPUT = nullptr;
+    bool Pause = false;
+    QString Wavelist;
+    TSynth Synth = tsJVXP;
+
+    // Shows a modal question; the window installs the real dialog, tests a stand-in.
+    // Kind 1: warning with Yes/No, true for Yes. Any other kind: information with OK.
+    using AskUserFunction = std::function<bool(const QString& text, int kind)>;
+    static void SetAskUserFunction(AskUserFunction function);
+
+    static QString GetAppFolder();
+    void ListOutputDevices(QStringList& list);
+    void ListInputDevices(QStringList& list);
+    void SendShort(int status, int data1, int data2);
+    bool AskUser(const QString& text, int kind);
+    int RandomVelocity();
+    static QString NoteName(int note);
+
+    // The computer-keyboard player. Key codes are Windows virtual-key codes.
+    void HandleKeyDown(std::uint16_t key, TShiftState shift);
+    void HandleKeyUp(std::uint16_t key, TShiftState shift);
+    void NotesOn(int offset);
+    void NotesOff(int offset);
+    int OctaveUp();
+    int OctaveDown();
+    void StepTranspose(TransposeDirection direction);
+    // Stops every held note and the sustain, for when the keys can no longer be released
+    // into this window (it lost activation, or it is closing).
+    void ReleaseAllHeld();
+
+    int Transpose() const { return transpose_; }
+    bool KeyHeld(int offset) const { return keyHeld_[offset]; }
+    bool SustainHeld() const { return sustainHeld_; }
+
+private:
+    QString note_;
+    int transpose_ = 0;
+    std::array<bool, KeyCount> keyHeld_{};
+    bool sustainHeld_ = false;
+};

@@ -1,0 +1,115 @@
+#include "TMidiInput.h"
+
+#include "MidiErrors.h"
+
+#include <QMetaObject>
+
+namespace {
+constexpr unsigned char TimingClock = 0xF8;
+constexpr unsigned char ActiveSensing = 0xFE;
+constexpr unsigned char SysexStart = 0xF0;
+} // namespace
+
+TMidiInput::TMidiInput(std::unique_ptr<IMidiInBackend> backend, QObject* parent)
+    : QObject(parent), backend_(std::move(backend)), numDevs_(backend_->portCount()) {
+    // The port refers to device 0 from the start; a machine without inputs has no name.
+    if (numDevs_ > 0)
+        productName_ = QString::fromStdString(backend_->portName(0));
+}
+
+TMidiInput::~TMidiInput() { Close(); }
+
+void TMidiInput::SetDeviceID(int id) {
+    if (open_)
+        throw EMidiInputError(MidiText::ChangeWhileOpen);
+    const auto device = static_cast<std::uint16_t>(id);
+    if (device >= numDevs_)
+        throw EMidiInputError(MidiText::InvalidDeviceId);
+    deviceId_ = device;
+    productName_ = QString::fromStdString(backend_->portName(device));
+}
+
+void TMidiInput::Open() {
+    if (open_ || deviceId_ >= numDevs_)
+        return;
+    queue_ = std::make_unique<Queue>(static_cast<std::size_t>(Capacity > 0 ? Capacity : 1));
+    dropped_ = 0;
+    clockSeconds_ = 0.0;
+    overflowPending_ = false;
+    open_ = backend_->open(deviceId_, [this](double t, const unsigned char* b, std::size_t n) {
+        receive(t, b, n);
+    });
+    if (!open_)
+        queue_.reset();
+}
+
+void TMidiInput::Start() {
+    if (open_)
+        started_.store(true, std::memory_order_release);
+}
+
+void TMidiInput::Stop() {
+    if (open_)
+        started_.store(false, std::memory_order_release);
+}
+
+void TMidiInput::Close() {
+    if (!open_)
+        return;
+    started_.store(false, std::memory_order_release);
+    backend_->close(); // after this the driver never calls receive() again
+    open_ = false;
+    queue_.reset();
+}
+
+int TMidiInput::MessageCount() const {
+    return open_ && queue_ ? static_cast<int>(queue_->size_approx()) : 0;
+}
+
+std::optional<TMyMidiEvent> TMidiInput::GetMidiEvent() {
+    if (!open_ || !queue_)
+        return std::nullopt;
+    TMyMidiEvent event;
+    if (!queue_->try_dequeue(event))
+        return std::nullopt;
+    return event;
+}
+
+void TMidiInput::receive(double deltaSeconds, const unsigned char* bytes, std::size_t n) {
+    if (n == 0 || !started_.load(std::memory_order_acquire))
+        return;
+    clockSeconds_ += deltaSeconds;
+    if (n == 1 && (bytes[0] == TimingClock || bytes[0] == ActiveSensing))
+        return;
+
+    TMyMidiEvent event;
+    event.Time = static_cast<std::uint32_t>(clockSeconds_ * 1000.0);
+    event.MidiMessage = bytes[0];
+    if (bytes[0] == SysexStart) {
+        event.Sysex.assign(bytes, bytes + n);
+    } else {
+        event.Data1 = n > 1 ? bytes[1] : 0;
+        event.Data2 = n > 2 ? bytes[2] : 0;
+    }
+    if (!queue_->try_enqueue(std::move(event))) {
+        dropped_.fetch_add(1, std::memory_order_relaxed);
+        overflowPending_.store(true, std::memory_order_release);
+    }
+    postNotice();
+}
+
+void TMidiInput::postNotice() {
+    // One notice drains the whole queue, so one waiting notice is enough.
+    if (!noticePending_.exchange(true, std::memory_order_acq_rel))
+        QMetaObject::invokeMethod(this, &TMidiInput::handleNotice, Qt::QueuedConnection);
+}
+
+void TMidiInput::handleNotice() {
+    noticePending_.store(false, std::memory_order_release);
+    if (!open_)
+        return;
+    if (overflowPending_.exchange(false) && OnOverflow)
+        OnOverflow(this);
+    if (MessageCount() > 0 && OnMidiInput)
+        OnMidiInput(this);
+}

@@ -1,0 +1,76 @@
+#pragma once
+
+#include "MidiBackend.h"
+#include "TMyMidiEvent.h"
+
+#include <QObject>
+#include <QString>
+
+#include <readerwriterqueue/readerwritercircularbuffer.h>
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+
+// The MIDI input port. The driver's thread only appends received messages to a bounded
+// single-producer/single-consumer queue and posts a notice; the notice is handled on the
+// thread that owns this object (the user-interface thread), which drains the queue.
+class TMidiInput : public QObject {
+    Q_OBJECT
+public:
+    using Handler = std::function<void(TMidiInput* sender)>;
+
+    explicit TMidiInput(std::unique_ptr<IMidiInBackend> backend, QObject* parent = nullptr);
+    ~TMidiInput() override;
+
+    int NumDevs() const { return numDevs_; }
+    std::uint16_t DeviceID() const { return deviceId_; }
+    // The number is taken as an unsigned 16-bit device number.
+    void SetDeviceID(int id);
+    QString ProductName() const { return productName_; }
+
+    int Capacity = 1024;
+    int SysexBufferSize = 4096;
+    int SysexBufferCount = 16;
+    Handler OnMidiInput;
+    Handler OnOverflow;
+
+    bool IsOpen() const { return open_; }
+    bool IsStarted() const { return started_.load(std::memory_order_acquire); }
+    void Open();
+    void Start();
+    void Stop();
+    void Close();
+
+    // Number of waiting events; 0 when closed.
+    int MessageCount() const;
+    // Takes the oldest waiting event; nothing when closed or empty.
+    std::optional<TMyMidiEvent> GetMidiEvent();
+
+    // Count of events dropped because the queue was full, since the port was opened.
+    std::uint64_t DroppedCount() const { return dropped_.load(std::memory_order_relaxed); }
+
+    // Runs on the driver's thread for every message received (public so that tests and
+    // benchmarks can drive the same path the driver does).
+    void receive(double deltaSeconds, const unsigned char* bytes, std::size_t n);
+
+private:
+    void handleNotice();
+    void postNotice();
+
+    using Queue = moodycamel::BlockingReaderWriterCircularBuffer<TMyMidiEvent>;
+
+    std::unique_ptr<IMidiInBackend> backend_;
+    int numDevs_ = 0;
+    std::uint16_t deviceId_ = 0;
+    QString productName_;
+    bool open_ = false;
+    std::atomic<bool> started_{false};
+    std::unique_ptr<Queue> queue_;
+    std::atomic<bool> noticePending_{false};
+    std::atomic<bool> overflowPending_{false};
+    std::atomic<std::uint64_t> dropped_{0};
+    double clockSeconds_ = 0.0; // touched only by the driver's thread while open
+};

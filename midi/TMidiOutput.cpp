@@ -1,0 +1,55 @@
+#include "TMidiOutput.h"
+
+#include "MidiErrors.h"
+
+#include <stdexcept>
+
+namespace {
+constexpr const char* MapperName = "MIDI Mapper";
+}
+
+TMidiOutput::TMidiOutput(std::unique_ptr<IMidiOutBackend> backend)
+    : backend_(std::move(backend)), numDevs_(backend_->portCount()) {
+    if (numDevs_ > 0)
+        productName_ = QString::fromStdString(backend_->portName(0));
+}
+
+TMidiOutput::~TMidiOutput() { Close(); }
+
+void TMidiOutput::SetDeviceID(std::int32_t id) {
+    if (open_)
+        throw EmidioutputError(MidiText::ChangeWhileOpen);
+    if (id == -1) {
+        deviceId_ = id;
+        productName_ = MapperName;
+        return;
+    }
+    if (id < 0 || id >= numDevs_)
+        throw EmidioutputError(MidiText::InvalidDeviceId);
+    deviceId_ = id;
+    productName_ = QString::fromStdString(backend_->portName(id));
+}
+
+void TMidiOutput::Open() {
+    if (open_ || deviceId_ < 0 || deviceId_ >= numDevs_)
+        return;
+    open_ = backend_->open(deviceId_);
+}
+
+void TMidiOutput::Close() {
+    if (!open_)
+        return;
+    backend_->close();
+    open_ = false;
+}
+
+void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (!open_)
+        throw EmidioutputError(MidiText::NoOutputOpen);
+    const unsigned char bytes[3] = {status, data1, data2};
+    try {
+        backend_->send(bytes, sizeof bytes);
+    } catch (const std::runtime_error& e) {
+        throw EmidioutputError(e.what());
+    }
+}
