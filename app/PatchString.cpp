@@ -1,1 +1,75 @@
 #include "PatchString.h"
+
+#include "midi/MidiErrors.h"
+
+namespace {
+
+constexpr const char* NotAnInteger = "'$%1' is not a valid integer value";
+
+constexpr const char* NameEmpty = "A patch name cannot be empty";
+constexpr const char* NameOuterBlank = "A patch name cannot begin or end with a blank";
+constexpr const char* NameEquals = "A patch name cannot contain \"=\"";
+constexpr const char* NameControl =
+    "A patch name cannot contain line breaks, tabs or other control characters";
+constexpr const char* NameLeading = "A patch name cannot begin with \";\", \"[\" or \"#\"";
+constexpr const char* NameCharacter = "A patch name cannot contain the character \"%1\"";
+
+int HexDigit(QChar c) {
+    const char16_t u = c.unicode();
+    if (u >= '0' && u <= '9')
+        return u - '0';
+    if (u >= 'A' && u <= 'F')
+        return u - 'A' + 10;
+    if (u >= 'a' && u <= 'f')
+        return u - 'a' + 10;
+    return -1;
+}
+
+} // namespace
+
+QString BuildPatchString(const std::vector<int>& positions) {
+    QString text;
+    text.reserve(static_cast<qsizetype>(positions.size()) * 2);
+    for (const int position : positions)
+        text += QString::number(position, 16).toUpper().rightJustified(2, u'0');
+    return text;
+}
+
+std::optional<int> PatchPair(const QString& value, int k) {
+    const qsizetype begin = 2 * static_cast<qsizetype>(k);
+    if (k < 0 || begin >= value.size())
+        return std::nullopt;
+    const QString pair = value.mid(begin, 2);
+    int number = 0;
+    for (const QChar c : pair) {
+        const int digit = HexDigit(c);
+        if (digit < 0)
+            throw EConvertError(QString::fromLatin1(NotAnInteger).arg(pair).toStdString());
+        number = number * 16 + digit;
+    }
+    return number;
+}
+
+QString PatchNameProblem(const QString& name) {
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        const char16_t u = name[i].unicode();
+        if (u < 0x20 || u == 0x7F)
+            return QString::fromLatin1(NameControl);
+        if (u == '=')
+            return QString::fromLatin1(NameEquals);
+        // The file holds 8-bit Latin-1 text.
+        if (u > 0xFF) {
+            const qsizetype length = name[i].isHighSurrogate() ? 2 : 1;
+            return QString::fromLatin1(NameCharacter).arg(name.mid(i, length));
+        }
+    }
+    if (name.trimmed().isEmpty())
+        return QString::fromLatin1(NameEmpty);
+    // The reader trims blanks around keys.
+    if (name.front().isSpace() || name.back().isSpace())
+        return QString::fromLatin1(NameOuterBlank);
+    // ';' and '#' start a comment line and '[' a section header.
+    if (name.front() == u';' || name.front() == u'[' || name.front() == u'#')
+        return QString::fromLatin1(NameLeading);
+    return {};
+}

@@ -1,7 +1,146 @@
 #pragma once
+
+#include "app/Nrpn.h"
+#include "midi/MidiBackend.h"
+#include "midi/ShiftState.h"
+#include "midi/TMIDIappUtil.h"
+
+#include <QString>
 #include <QWidget>
+
+#include <array>
+#include <memory>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QGroupBox;
+class QLabel;
+class QMenu;
+class QPushButton;
+class QSettings;
+class QTimer;
+class IniFile;
+class TDragTweak;
+class TMidiInput;
+class TMidiOutput;
+class TParamGroup;
+class TShape;
+
+// The main window. It builds its controls from the parameter map, wires them together and
+// holds the event handlers; the logic lives in the classes it calls.
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    TForm1() = default;
+    static constexpr const char* Caption = "Morvish pad";
+    static constexpr const char* LibraryFileName = "morvish.lib";
+
+    // `midi` defaults to the machine's MIDI system; `libraryFolder` to the program's folder.
+    explicit TForm1(std::unique_ptr<IMidiSystem> midi = nullptr, const QString& libraryFolder = {},
+                    QWidget* parent = nullptr);
+    ~TForm1() override;
+
+    // Start-up and shutdown.
+    void FormCreate();
+    void FormDestroy();
+    void FormKeyDown(std::uint16_t& key, TShiftState shift);
+    void FormKeyUp(std::uint16_t& key, TShiftState shift);
+
+    // Device and channel boxes.
+    void outboxChange();
+    void inboxChange();
+    void channelChange(QComboBox* sender);
+    void erchannelEnter(QComboBox* sender);
+    void showhint1Click();
+    void Button1Click();
+
+    // Parameter map and transmission.
+    void BuildControlTable();
+    TDragTweak* Lookup(int msb, int lsb) const;
+    void SendParameter(TDragTweak* field);
+    void DragTweak35MouseUp(TDragTweak* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int x, int y);
+
+    // Reception.
+    void MidiInput1MidiInput(TMidiInput* sender);
+    void Timer1Timer();
+
+    // Group focus and group commands.
+    void ea1part1Enter(TParamGroup* sender);
+    void ea1part2Enter(TParamGroup* sender);
+    void er1synth1Enter(TParamGroup* sender);
+    void ea1part1MouseDown(TParamGroup* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void PopupMenu1Popup();
+    void Random1Click();
+    void Sendback1Click();
+    void Reset1Click();
+
+    // Patch library.
+    void LoadPatchNames();
+    void StorePatch(QComboBox* nameBox, TParamGroup* group);
+    void RecallPatch(const QString& name, TParamGroup* group);
+    void StoreClick(TParamGroup* group);
+    void RecallClick(TParamGroup* group);
+    QString LibraryPath() const;
+
+    // Components, named as the window's layout names them.
+    QComboBox* outbox = nullptr;
+    QComboBox* inbox = nullptr;
+    QComboBox* channel = nullptr;
+    QComboBox* channel2 = nullptr;
+    QComboBox* erchannel = nullptr;
+    QCheckBox* contfire = nullptr;
+    QCheckBox* contupdate = nullptr;
+    QCheckBox* showhint1 = nullptr;
+    QPushButton* Button1 = nullptr;
+    TShape* inLED = nullptr;
+    QTimer* Timer1 = nullptr;
+    QMenu* PopupMenu1 = nullptr;
+    QAction* Random1 = nullptr;
+    QAction* Sendback1 = nullptr;
+    QAction* Reset1 = nullptr;
+    QGroupBox* libbox = nullptr;
+    QComboBox* ea1synth12 = nullptr;
+    std::unique_ptr<TMidiOutput> MidiOutput1;
+    TMidiInput* MidiInput1 = nullptr;
+    TMIDIappUtil engine;
+
+    std::vector<TParamGroup*> Groups;    // in the window's order
+    std::vector<TDragTweak*> AllFields;  // in creation order
+    TParamGroup* Group(const QString& name) const;
+    TDragTweak* Field(const QString& name) const;
+    QPushButton* LibraryButton(const QString& name) const;
+
+    TParamGroup* currentGroup = nullptr;
+    std::uint8_t rxNrpnMsb() const { return decoder_.rxNrpnMsb; }
+    std::uint8_t rxNrpnLsb() const { return decoder_.rxNrpnLsb; }
+    bool HintsShown() const { return showHints_; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void changeEvent(QEvent* event) override;
+
+private:
+    void buildDeviceControls();
+    void buildGroups();
+    void buildLibraryBox();
+    void buildMenu();
+    void setTabOrder();
+    void onFocusChanged(QWidget* old, QWidget* now);
+    void sendFieldFromCode(TDragTweak* field);
+    QComboBox* channelBoxOf(const TParamGroup* group) const;
+    TParamGroup* groupOf(QWidget* widget) const;
+    void showGroupMenu(TParamGroup* group, const QPoint& globalPos);
+
+    std::unique_ptr<IMidiSystem> midi_;
+    QString libraryFolder_;
+    std::unique_ptr<QSettings> settingsStore;
+    std::unique_ptr<IniFile> libraryFile;
+    std::array<std::array<TDragTweak*, 128>, 2> tweakByNrpn_{};
+    Nrpn::Decoder decoder_;
+    bool showHints_ = true;
+    bool destroyed_ = false;
+    bool nameTyped_ = false;
+    QWidget* lastFocus_ = nullptr;
 };

@@ -23,7 +23,9 @@ Result Drag(int position, int count, int x, int lastDragX, TShiftState shift, bo
     return {false, position};
 }
 
-int KeypadStep(int position, int delta) { return position + delta; }
+int KeypadStep(int position, int delta) {
+    return position + delta;
+}
 
 int Clamp(int value, int count) {
     if (count <= 0)

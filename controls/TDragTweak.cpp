@@ -1,1 +1,347 @@
 #include "TDragTweak.h"
+
+#include "DragStep.h"
+#include "VirtualKey.h"
+#include "midi/MidiErrors.h"
+
+#include <QCursor>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QRegularExpression>
+#include <QScopeGuard>
+
+#include <cstdint>
+#include <optional>
+#include <utility>
+
+namespace {
+
+constexpr int DefaultWidth = 185;
+constexpr int DefaultHeight = 41;
+constexpr std::uint16_t VkAdd = 107;
+constexpr std::uint16_t VkSubtract = 109;
+
+std::optional<TMouseButton> buttonOf(Qt::MouseButton button) {
+    switch (button) {
+    case Qt::LeftButton:
+        return TMouseButton::mbLeft;
+    case Qt::RightButton:
+        return TMouseButton::mbRight;
+    case Qt::MiddleButton:
+        return TMouseButton::mbMiddle;
+    default:
+        return std::nullopt;
+    }
+}
+
+// Integer text as the program reads it everywhere: leading blanks, then either "$" and hex
+// digits (up to 32 bits, taken as two's complement) or an optionally signed decimal number.
+std::optional<int> parseInteger(const QString& text) {
+    qsizetype i = 0;
+    while (i < text.size() && text[i] == QLatin1Char(' '))
+        ++i;
+    const QString rest = text.mid(i);
+    bool ok = false;
+    if (rest.startsWith(QLatin1Char('$'))) {
+        const QString digits = rest.mid(1);
+        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
+        if (!hex.match(digits).hasMatch())
+            return std::nullopt;
+        const qulonglong value = digits.toULongLong(&ok, 16);
+        if (!ok || value > 0xFFFFFFFFull)
+            return std::nullopt;
+        return static_cast<int>(static_cast<std::uint32_t>(value));
+    }
+    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
+    if (!decimal.match(rest).hasMatch())
+        return std::nullopt;
+    const int value = rest.toInt(&ok, 10);
+    if (!ok)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
+    TShiftState shift = 0;
+    if (modifiers & Qt::ShiftModifier)
+        shift |= ssShift;
+    if (modifiers & Qt::AltModifier)
+        shift |= ssAlt;
+    if (modifiers & Qt::ControlModifier)
+        shift |= ssCtrl;
+    if (buttons & Qt::LeftButton)
+        shift |= ssLeft;
+    if (buttons & Qt::RightButton)
+        shift |= ssRight;
+    if (buttons & Qt::MiddleButton)
+        shift |= ssMiddle;
+    return shift;
+}
+
+TDragTweak::TDragTweak(QWidget* parent) : QWidget(parent) {
+    resize(DefaultWidth, DefaultHeight);
+    SetColor(Qt::black);
+    SetFontColor(QColor(0, 255, 0));
+    setCursor(Qt::PointingHandCursor);
+    // Only a press focuses a field; Tab passes over it.
+    setFocusPolicy(Qt::ClickFocus);
+    // Moves without a button are events too; the owner decides what they mean.
+    setMouseTracking(true);
+    setAttribute(Qt::WA_OpaquePaintEvent);
+}
+
+void TDragTweak::SetCaption(const QString& text) {
+    if (text == caption_)
+        return;
+    caption_ = text;
+    update();
+}
+
+QString TDragTweak::DisplayText() const {
+    QString shown;
+    shown.reserve(caption_.size());
+    for (qsizetype i = 0; i < caption_.size(); ++i) {
+        if (caption_[i] == QLatin1Char('&')) {
+            ++i; // the prefix itself is never drawn; "&&" leaves the second one
+            if (i == caption_.size())
+                break;
+        }
+        shown.append(caption_[i]);
+    }
+    return shown;
+}
+
+void TDragTweak::SetItems(const QStringList& items) {
+    // Copied as text, line by line: an entry holding a line break becomes several entries.
+    static const QRegularExpression lineBreak(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines;
+    for (const QString& item : items)
+        lines.append(item.split(lineBreak));
+    items_ = lines;
+    if (!items_.isEmpty())
+        SetPosition(0);
+}
+
+int TDragTweak::Position() const {
+    for (qsizetype i = 0; i < items_.size(); ++i) {
+        if (QString::compare(items_[i], caption_, Qt::CaseInsensitive) == 0)
+            return static_cast<int>(i);
+    }
+    return -1;
+}
+
+void TDragTweak::SetPosition(int value) {
+    const int index = DragStep::Clamp(value, static_cast<int>(items_.size()));
+    if (index < 0)
+        return;
+    SetCaption(items_[index]);
+}
+
+QColor TDragTweak::Color() const {
+    return palette().color(QPalette::Window);
+}
+
+void TDragTweak::SetColor(const QColor& colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, colour);
+    setPalette(pal);
+    update();
+}
+
+void TDragTweak::SetFontColor(const QColor& colour) {
+    QPalette pal = palette();
+    pal.setColor(QPalette::WindowText, colour);
+    setPalette(pal);
+    update();
+}
+
+QString TDragTweak::CtrlNoHEX() const {
+    return QStringLiteral("$%1")
+        .arg(static_cast<std::uint32_t>(CtrlNo), 2, 16, QLatin1Char('0'))
+        .toUpper();
+}
+
+void TDragTweak::SetCtrlNoHEX(const QString& text) {
+    const std::optional<int> value = parseInteger(text);
+    if (!value)
+        throw EConvertError(
+            QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+    CtrlNo = *value;
+}
+
+QSize TDragTweak::sizeHint() const {
+    return {DefaultWidth, DefaultHeight};
+}
+
+void TDragTweak::paintEvent(QPaintEvent*) {
+    QPainter painter(this);
+    const QRect area = rect();
+    painter.fillRect(area, Color());
+    // One-pixel raised bevel: light on the top and left edges, dark on the bottom and right.
+    painter.setPen(palette().color(QPalette::Light));
+    painter.drawLine(area.topLeft(), area.topRight());
+    painter.drawLine(area.topLeft(), area.bottomLeft());
+    painter.setPen(palette().color(QPalette::Dark));
+    painter.drawLine(area.bottomLeft(), area.bottomRight());
+    painter.drawLine(area.topRight(), area.bottomRight());
+    painter.setPen(palette().color(QPalette::WindowText));
+    painter.setFont(font());
+    painter.drawText(area.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextSingleLine,
+                     DisplayText());
+}
+
+// Shift states of mouse events hold the buttons down after the event: a press includes its
+// own button, a release no longer holds the released one.
+
+void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
+    const std::optional<TMouseButton> button = buttonOf(event->button());
+    if (!button) {
+        event->ignore();
+        return;
+    }
+    setFocus(Qt::MouseFocusReason);
+    const QPoint where = QCursor::pos();
+    // The pointer hides for the drag even if the press handler fails, so the release that
+    // shows it again finds it hidden and puts it back at this press.
+    auto hide = qScopeGuard([this, where] {
+        pressPoint = where;
+        setCursor(Qt::BlankCursor);
+    });
+    if (OnMouseDown) {
+        const QPoint at = event->position().toPoint();
+        OnMouseDown(this, *button, ShiftStateOf(event->modifiers(), event->buttons()) | extra,
+                    at.x(), at.y());
+    }
+}
+
+void TDragTweak::mousePressEvent(QMouseEvent* event) {
+    if (event->button() == Qt::LeftButton)
+        clickArmed_ = true;
+    pressSteps(event, 0);
+}
+
+void TDragTweak::mouseDoubleClickEvent(QMouseEvent* event) {
+    clickArmed_ = false;
+    if (event->button() == Qt::LeftButton) {
+        if (OnDblClick)
+            OnDblClick(this);
+        if (PositionDefault <= items_.size() - 1 && AllowReset)
+            SetPosition(PositionDefault);
+    }
+    pressSteps(event, ssDouble);
+}
+
+void TDragTweak::mouseMoveEvent(QMouseEvent* event) {
+    const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
+    const QPoint at = event->position().toPoint();
+    // The owner sees the move before this move's step.
+    if (OnMouseMove)
+        OnMouseMove(this, shift, at.x(), at.y());
+    if (!DragStep::Qualifies(shift))
+        return;
+    const DragStep::Result step = DragStep::Drag(Position(), static_cast<int>(items_.size()),
+                                                 at.x(), lastDragX, shift, AllowLoop);
+    if (step.changes)
+        SetPosition(step.position);
+    lastDragX = at.x();
+}
+
+void TDragTweak::mouseReleaseEvent(QMouseEvent* event) {
+    const std::optional<TMouseButton> button = buttonOf(event->button());
+    if (!button) {
+        event->ignore();
+        return;
+    }
+    // Shown again once no button is left down, whatever the handlers below do.
+    auto show = qScopeGuard([this, event] {
+        if (event->buttons() == Qt::NoButton)
+            setCursor(Qt::PointingHandCursor);
+    });
+    const QPoint at = event->position().toPoint();
+    if (*button == TMouseButton::mbLeft) {
+        const bool armed = std::exchange(clickArmed_, false);
+        if (armed && rect().contains(at) && OnClick)
+            OnClick(this);
+    }
+    // Where the platform cannot move the pointer this does nothing, and the drag still works.
+    QCursor::setPos(pressPoint);
+    if (OnMouseUp)
+        OnMouseUp(this, *button, ShiftStateOf(event->modifiers(), event->buttons()), at.x(),
+                  at.y());
+}
+
+// Key events stay unaccepted, so they go on to the window as with any other child.
+
+void TDragTweak::keyPressEvent(QKeyEvent* event) {
+    std::uint16_t key = VirtualKeyOf(event);
+    if (onKeyDown)
+        onKeyDown(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
+    if (onKeyPress) {
+        for (QChar ch : event->text()) {
+            if (ch.isPrint())
+                onKeyPress(this, ch);
+        }
+    }
+    QWidget::keyPressEvent(event);
+}
+
+void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
+    // X11 turns a held key's repeat into release/press pairs; only the last release counts.
+    if (event->isAutoRepeat()) {
+        event->ignore();
+        return;
+    }
+    std::uint16_t key = VirtualKeyOf(event);
+    if (onKeyUp)
+        onKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
+    if (key == VkSubtract || key == VkAdd) {
+        SetPosition(DragStep::KeypadStep(Position(), key == VkAdd ? 1 : -1));
+        if (OnMouseUp)
+            OnMouseUp(this, TMouseButton::mbLeft, ssLeft, 0, 0);
+    }
+    QWidget::keyReleaseEvent(event);
+}
+
+void TDragTweak::focusInEvent(QFocusEvent* event) {
+    QWidget::focusInEvent(event);
+    if (shownFocused_)
+        return;
+    shownFocused_ = true;
+    QFont bold = font();
+    bold.setBold(true);
+    setFont(bold);
+    if (OnEnter)
+        OnEnter(this);
+}
+
+void TDragTweak::focusOutEvent(QFocusEvent* event) {
+    QWidget::focusOutEvent(event);
+    const Qt::FocusReason reason = event->reason();
+    if (!shownFocused_ || reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason)
+        return;
+    shownFocused_ = false;
+    QFont regular = font();
+    regular.setBold(false);
+    regular.setItalic(false);
+    regular.setUnderline(false);
+    regular.setStrikeOut(false);
+    setFont(regular);
+    if (OnExit)
+        OnExit(this);
+}
+
+void TDragTweak::enterEvent(QEnterEvent* event) {
+    QWidget::enterEvent(event);
+    if (OnMouseEnter)
+        OnMouseEnter(this);
+}
+
+void TDragTweak::leaveEvent(QEvent* event) {
+    QWidget::leaveEvent(event);
+    if (OnMouseLeave)
+        OnMouseLeave(this);
+}

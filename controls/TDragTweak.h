@@ -16,16 +16,19 @@ class TDragTweak : public QWidget {
     Q_OBJECT
 public:
     using MouseEvent = std::function<void(TDragTweak* sender, TMouseButton button,
-                                           TShiftState shift, int x, int y)>;
+                                          TShiftState shift, int x, int y)>;
     using MouseMoveEvent = std::function<void(TDragTweak* sender, TShiftState shift, int x, int y)>;
     using NotifyEvent = std::function<void(TDragTweak* sender)>;
     using KeyEvent = std::function<void(TDragTweak* sender, std::uint16_t& key, TShiftState shift)>;
+    using KeyPressEvent = std::function<void(TDragTweak* sender, QChar& key)>;
 
     explicit TDragTweak(QWidget* parent = nullptr);
 
     // The shown text. Position is worked out from it on every read.
     QString Caption() const { return caption_; }
     void SetCaption(const QString& text);
+    // The caption as drawn: "&&" shows one ampersand, a single "&" before a character none.
+    QString DisplayText() const;
 
     const QStringList& Items() const { return items_; }
     QStringList& ItemsRef() { return items_; } // in-place change; the caption stays
@@ -63,6 +66,7 @@ public:
     NotifyEvent OnMouseLeave;
     KeyEvent onKeyDown;
     KeyEvent onKeyUp;
+    KeyPressEvent onKeyPress;
 
     QSize sizeHint() const override;
 
@@ -80,9 +84,16 @@ protected:
     void leaveEvent(QEvent* event) override;
 
 private:
+    void pressSteps(QMouseEvent* event, TShiftState extra);
+
     QString caption_;
     QStringList items_;
+    // A left press arms the click; a double-click's press does not.
+    bool clickArmed_ = false;
+    // Bold look and OnEnter/OnExit follow real focus moves only, not a popup or another
+    // window taking the keyboard for a while.
+    bool shownFocused_ = false;
 };
 
-// Shift state of a Qt mouse or key event, in the spec'd bit set.
+// Shift state of a Qt mouse or key event as the program's bit set.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

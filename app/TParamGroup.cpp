@@ -1,0 +1,25 @@
+#include "TParamGroup.h"
+
+#include "controls/TDragTweak.h"
+
+#include <QMouseEvent>
+
+TParamGroup::TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent)
+    : QGroupBox(QString::fromLatin1(def.caption.data(), qsizetype(def.caption.size())), parent),
+      Tag(def.tag), def_(&def) {
+    setObjectName(QString::fromLatin1(def.name.data(), qsizetype(def.name.size())));
+}
+
+void TParamGroup::mousePressEvent(QMouseEvent* event) {
+    // A press that a label passed on to us is not a press on the box itself.
+    if (childAt(event->position().toPoint()) == nullptr && OnMouseDown) {
+        TMouseButton button = TMouseButton::mbLeft;
+        if (event->button() == Qt::RightButton)
+            button = TMouseButton::mbRight;
+        else if (event->button() == Qt::MiddleButton)
+            button = TMouseButton::mbMiddle;
+        const QPoint p = event->position().toPoint();
+        OnMouseDown(this, button, ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
+    }
+    QGroupBox::mousePressEvent(event);
+}

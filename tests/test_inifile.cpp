@@ -1,0 +1,260 @@
+#include "app/IniFile.h"
+#include "midi/MidiErrors.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#ifdef __linux__
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <unistd.h>
+#endif
+
+namespace {
+
+bool IsRoot() {
+#ifdef __linux__
+    return ::geteuid() == 0;
+#else
+    return false;
+#endif
+}
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+struct WriteCase {
+    const char* what;
+    QByteArray before;
+    const char* key;
+    const char* value;
+    QByteArray after;
+};
+
+class IniWrite : public testing::TestWithParam<WriteCase> {};
+
+TEST_P(IniWrite, ChangesOnlyTheEntryWritten) {
+    const WriteCase& c = GetParam();
+    const QByteArray after = IniText::WithValue(c.before, "patch", QString::fromLatin1(c.key),
+                                                QString::fromLatin1(c.value));
+    EXPECT_EQ(after.toStdString(), c.after.toStdString());
+    EXPECT_EQ(IniText::Value(after, "patch", QString::fromLatin1(c.key)),
+              QString::fromLatin1(c.value));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, IniWrite,
+    testing::Values(
+        WriteCase{"crlf file, key in another case replaced in place, the rest kept",
+                  "; library\r\n[other]\r\nbass=1\r\n\r\n[Patch]\r\n# note\r\n Bass = 1234 \r\n"
+                  "lead=5\r\n[more]\r\nx=1\r\n",
+                  "BASS", "ABCD",
+                  "; library\r\n[other]\r\nbass=1\r\n\r\n[Patch]\r\n# note\r\n Bass =ABCD\r\n"
+                  "lead=5\r\n[more]\r\nx=1\r\n"},
+        WriteCase{"new key after the section's last entry, before its blank and comment lines",
+                  "[patch]\nbass=01\n\n; end\n[other]\nk=v\n", "lead", "02",
+                  "[patch]\nbass=01\nlead=02\n\n; end\n[other]\nk=v\n"},
+        WriteCase{"a commented-out key is not the key", "[patch]\n;bass=1\n", "bass", "2",
+                  "[patch]\nbass=2\n;bass=1\n"},
+        WriteCase{"new key after a last line without a break", "[patch]\nbass=01", "lead", "02",
+                  "[patch]\nbass=01\nlead=02"},
+        WriteCase{"new key in a bare header without a break", "[patch]", "lead", "02",
+                  "[patch]\r\nlead=02"},
+        WriteCase{"new section after a file without a final break", "[other]\nk=v", "lead", "02",
+                  "[other]\nk=v\n[patch]\nlead=02\n"},
+        WriteCase{"new section in a crlf file", "[other]\r\nk=v\r\n", "lead", "02",
+                  "[other]\r\nk=v\r\n[patch]\r\nlead=02\r\n"},
+        WriteCase{"empty file", "", "lead", "02", "[patch]\r\nlead=02\r\n"},
+        WriteCase{"only the first of duplicate keys counts", "[patch]\nbass=1\nBASS=2\n", "bass",
+                  "3", "[patch]\nbass=3\nBASS=2\n"},
+        WriteCase{"only the first section of the name counts",
+                  "[patch]\na=1\n[other]\n[patch]\nb=2\n", "b", "3",
+                  "[patch]\na=1\nb=3\n[other]\n[patch]\nb=2\n"},
+        WriteCase{"latin-1 key matched across case", "[patch]\r\n\xC4\xD6\xFC=01\r\n",
+                  "\xE4\xF6\xDC", "7F", "[patch]\r\n\xC4\xD6\xFC=7F\r\n"},
+        WriteCase{"value holding '=' replaced whole", "[patch]\nk=a=b\nl=1\n", "k", "c",
+                  "[patch]\nk=c\nl=1\n"}),
+    [](const testing::TestParamInfo<WriteCase>& info) {
+        return "Case" + std::to_string(info.index);
+    });
+
+TEST(IniRead, FindsTheFirstMatchingKeyOfTheSection) {
+    const QByteArray file = "[other]\r\nlead=9\r\n"
+                            "[ PATCH ]\r\n"
+                            "; lead=8\r\n"
+                            "  Lead  =  4040 7F  \r\n"
+                            "eq=a=b\r\n"
+                            "empty=\r\n"
+                            "lead=1\r\n"
+                            "[patch]\r\nlater=1\r\n";
+    const struct {
+        const char* section;
+        const char* key;
+        std::optional<QString> value;
+    } cases[] = {
+        {"patch", "LEAD", "4040 7F"}, {"Patch", "eq", "a=b"}, {"patch", "empty", ""},
+        {"patch", "missing", {}},     {"patch", "later", {}}, {"other", "lead", "9"},
+        {"none", "lead", {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(IniText::Value(file, c.section, c.key), c.value) << c.section << "/" << c.key;
+}
+
+TEST(IniRead, ListsKeyNamesInFileOrderOnce) {
+    const QByteArray file = "[patch]\nzeta=1\n# alpha=2\nno equals sign\n =3\nAlpha = 4\n"
+                            "ZETA=5\n\n[other]\nbeta=6\n";
+    EXPECT_EQ(IniText::KeyNames(file, "PATCH"), QStringList({"zeta", "Alpha"}));
+    EXPECT_TRUE(IniText::KeyNames(file, "none").isEmpty());
+}
+
+TEST(IniFileOnDisk, FirstWriteCreatesTheFileAndKeepsPermissionsLater) {
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    IniFile ini(dir.filePath("morvish.lib"));
+    EXPECT_FALSE(ini.Exists());
+    EXPECT_TRUE(ini.ReadSection("patch").isEmpty());
+    EXPECT_EQ(ini.ReadString("patch", "Bass 1", "none"), "none");
+
+    ini.WriteString("patch", "Bass 1", "0102");
+    EXPECT_TRUE(ini.Exists());
+    EXPECT_EQ(ReadAll(ini.FileName()), "[patch]\r\nBass 1=0102\r\n");
+
+    const auto permissions = QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup;
+    ASSERT_TRUE(QFile::setPermissions(ini.FileName(), permissions));
+    ini.WriteString("patch", "bass 1", "7F");
+    EXPECT_EQ(ini.ReadSection("patch"), QStringList{"Bass 1"});
+    EXPECT_EQ(ini.ReadString("patch", "BASS 1", ""), "7F");
+    // The "User" bits describe the caller, not the file.
+    const auto fileBits = QFile::Permissions(0x7077);
+    EXPECT_EQ(QFile::permissions(ini.FileName()) & fileBits, permissions);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"morvish.lib"});
+}
+
+// Makes a file or folder unwritable for the rest of the scope. Root ignores permission bits,
+// so as root the immutable attribute (chattr +i) stands in for them; it refuses writes,
+// renames and new files even to root.
+class WriteProtection {
+public:
+    explicit WriteProtection(const QString& path) : path_(path) {
+        if (IsRoot()) {
+            immutable_ = true;
+            active_ = SetImmutable(true);
+        } else {
+            permissions_ = QFile::permissions(path);
+            const auto writeBits =
+                QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+            active_ = QFile::setPermissions(path, permissions_ & ~writeBits);
+        }
+    }
+    ~WriteProtection() {
+        if (!active_)
+            return;
+        if (immutable_)
+            SetImmutable(false);
+        else
+            QFile::setPermissions(path_, permissions_);
+    }
+    bool Active() const { return active_; }
+
+private:
+    bool SetImmutable(bool on) {
+#ifdef __linux__
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+#else
+        (void)on;
+        return false;
+#endif
+    }
+
+    QString path_;
+    bool immutable_ = false;
+    bool active_ = false;
+    QFile::Permissions permissions_;
+};
+
+class IniUnwritable : public testing::TestWithParam<bool> {};
+
+TEST_P(IniUnwritable, ReportsThePathAndLeavesTheFileAlone) {
+    const bool protectFolder = GetParam();
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.filePath("morvish.lib");
+    const QByteArray before = "[patch]\r\nbass=01\r\n";
+    WriteAll(path, before);
+
+    WriteProtection protection(protectFolder ? dir.path() : path);
+    if (!protection.Active())
+        GTEST_SKIP() << "cannot make " << (protectFolder ? "the folder" : "the file")
+                     << " unwritable here (root without the immutable attribute)";
+
+    IniFile ini(path);
+    try {
+        ini.WriteString("patch", "bass", "7F");
+        FAIL() << "the write went through";
+    } catch (const EMorvishError& e) {
+        EXPECT_EQ(std::string(e.what()),
+                  "Unable to write to " + QDir::toNativeSeparators(path).toStdString());
+    }
+    EXPECT_EQ(ReadAll(path), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"morvish.lib"});
+}
+
+INSTANTIATE_TEST_SUITE_P(Protection, IniUnwritable, testing::Bool(),
+                         [](const testing::TestParamInfo<bool>& info) {
+                             return info.param ? "ReadOnlyFolder" : "ReadOnlyFile";
+                         });
+
+} // namespace
+#include <QElapsedTimer>
+TEST(TmpPerf, Big) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath("morvish.lib");
+    QByteArray big = "[other]\r\nx=1\r\n[patch]\r\n";
+    for (int i = 0; i < 10000; ++i)
+        big += "patch name " + QByteArray::number(i) + "=190000007F000040640040404000194B00\r\n";
+    big += "[tail]\r\ny=2\r\n";
+    WriteAll(path, big);
+    printf("size %lld\n", (long long)big.size());
+    IniFile ini(path);
+    QElapsedTimer t;
+    for (int r = 0; r < 5; ++r) {
+        t.start();
+        ini.WriteString("patch", "PATCH NAME 9999", "7F");
+        qint64 a = t.nsecsElapsed();
+        t.start();
+        ini.WriteString("patch", "new " + QString::number(r), "7F");
+        qint64 b = t.nsecsElapsed();
+        t.start();
+        QString v = ini.ReadString("patch", "patch name 9998", "");
+        qint64 c = t.nsecsElapsed();
+        t.start();
+        QStringList names = ini.ReadSection("patch");
+        qint64 d = t.nsecsElapsed();
+        printf("replace %.2f ms, append %.2f ms, read %.2f ms, list %.2f ms (%lld)\n", a / 1e6,
+               b / 1e6, c / 1e6, d / 1e6, (long long)names.size());
+    }
+}

@@ -1,0 +1,316 @@
+#include "midi/MemoryMidiBackend.h"
+#include "midi/MidiErrors.h"
+#include "midi/SharedRandom.h"
+#include "midi/TMIDIappUtil.h"
+#include "midi/TMidiOutput.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+namespace {
+
+// Windows virtual-key codes of the keys used below.
+enum Key : std::uint16_t {
+    KZ = 0x5A,
+    KS = 0x53,
+    KQ = 0x51,
+    KComma = 0xBC,
+    KI = 0x49,
+    KBackslash = 0xDC,
+    KSpace = 0x20,
+    KF1 = 0x70,
+    KF3 = 0x72,
+    KF4 = 0x73,
+    KF7 = 0x76,
+    KF8 = 0x77,
+};
+
+// One step of a key sequence: a key going down or up, or a change made by the window.
+struct Step {
+    enum Kind { Down, Up, Do } kind;
+    std::uint16_t key = 0;
+    TShiftState shift = 0;
+    std::function<void(TMIDIappUtil&)> action = {};
+};
+Step down(std::uint16_t key, TShiftState shift = 0) {
+    return {Step::Down, key, shift};
+}
+Step up(std::uint16_t key, TShiftState shift = 0) {
+    return {Step::Up, key, shift};
+}
+Step doing(std::function<void(TMIDIappUtil&)> action) {
+    return {Step::Do, 0, 0, std::move(action)};
+}
+std::vector<Step> repeat(int times, const Step& step) {
+    return std::vector<Step>(times, step);
+}
+
+// A message on the wire; velocity Any stands for a drawn velocity, checked against the range.
+constexpr int Any = -1;
+struct Msg {
+    int status, data1, data2;
+    bool operator==(const Msg&) const = default;
+};
+std::ostream& operator<<(std::ostream& os, const Msg& m) {
+    return os << std::hex << "{" << m.status << " " << m.data1 << " " << m.data2 << "}" << std::dec;
+}
+
+struct PlayerCase {
+    const char* name;
+    std::vector<std::vector<Step>> steps; // joined; lets repeats sit among single steps
+    std::vector<Msg> sent;
+    const char* note = nullptr; // the Note text afterwards, where it matters
+};
+
+// The window's starting settings: channel 0, octave 3, velocity 100, spread 10, single notes.
+const PlayerCase PlayerCases[] = {
+    {"Z plays C2 and its release stops it", {{down(KZ), up(KZ)}}, {{0x90, 36, Any}, {0x80, 36, 0}}},
+    {"auto-repeat and a lost release send nothing more",
+     {{down(KZ)}, repeat(5, down(KZ)), {up(KZ), up(KZ)}},
+     {{0x90, 36, Any}, {0x80, 36, 0}}},
+    {"Q and comma share one held flag",
+     {{down(KQ), down(KComma), up(KComma), up(KQ)}},
+     {{0x90, 48, Any}, {0x80, 48, 0}}},
+    {"the top and bottom keys",
+     {{down(KBackslash), up(KBackslash), down(KI), up(KI)}},
+     {{0x90, 68, Any}, {0x80, 68, 0}, {0x90, 60, Any}, {0x80, 60, 0}}},
+    {"Alt alone or Ctrl alone plays nothing, and its release sends nothing",
+     {{down(KZ, ssAlt), up(KZ), down(KS, ssCtrl), up(KS, ssCtrl), down(KSpace, ssAlt), up(KSpace),
+       down(KF4, ssCtrl), down(KF8, ssAlt), down(KZ), up(KZ)}},
+     {{0x90, 36, Any}, {0x80, 36, 0}}},
+    {"Shift, Ctrl+Alt and Ctrl+Shift play",
+     {{down(KZ, ssShift), up(KZ, ssShift), down(KZ, ssCtrl | ssAlt), up(KZ),
+       down(KZ, ssCtrl | ssShift), up(KZ, ssAlt)}},
+     {{0x90, 36, Any},
+      {0x80, 36, 0},
+      {0x90, 36, Any},
+      {0x80, 36, 0},
+      {0x90, 36, Any},
+      {0x80, 36, 0}}},
+    {"mouse buttons held with a key do not count as modifiers",
+     {{down(KZ, ssLeft | ssAlt | ssRight), up(KZ), down(KZ, ssLeft), up(KZ)}},
+     {{0x90, 36, Any}, {0x80, 36, 0}}},
+    {"major chord in sending order",
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down(KZ), up(KZ)}},
+     {{0x90, 36, Any},
+      {0x90, 40, Any},
+      {0x90, 43, Any},
+      {0x90, 48, Any},
+      {0x80, 36, 0},
+      {0x80, 40, 0},
+      {0x80, 43, 0},
+      {0x80, 48, 0}},
+     "C2 E2 G2 C3 "},
+    {"minor seventh goes up eleven semitones",
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMinor7th; }), down(KZ)}},
+     {{0x90, 36, Any}, {0x90, 39, Any}, {0x90, 43, Any}, {0x90, 47, Any}},
+     "C2 D#2 G2 B2 "},
+    {"minor ninth plays five notes",
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMinor9th; }), down(KZ)}},
+     {{0x90, 36, Any}, {0x90, 39, Any}, {0x90, 43, Any}, {0x90, 46, Any}, {0x90, 50, Any}},
+     "C2 D#2 G2 A#2 D3 "},
+    {"an interval names the key's note and the interval",
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pm2nd; }), down(KZ), up(KZ)}},
+     {{0x90, 36, Any}, {0x90, 38, Any}, {0x80, 36, 0}, {0x80, 38, 0}},
+     "C2 2nd"},
+    {"the octave interval names both notes",
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pm8th; }), down(KZ)}},
+     {{0x90, 36, Any}, {0x90, 48, Any}},
+     "C2 C3 "},
+    {"release follows the settings current at release",
+     {{down(KZ), doing([](TMIDIappUtil& e) {
+           e.Octave = 4;
+           e.Channel = 2;
+           e.Playmode = pm5th;
+       }),
+       down(KF8), up(KZ)}},
+     {{0x90, 36, Any}, {0x82, 49, 0}, {0x82, 56, 0}}},
+    {"sustain once per press, on the player's channel",
+     {{doing([](TMIDIappUtil& e) { e.Channel = 5; }), down(KSpace), down(KSpace), down(KSpace),
+       up(KSpace), up(KSpace)}},
+     {{0xB5, 64, 64}, {0xB5, 64, 0}}},
+    {"F4 stops at octave 10 and sends nothing",
+     {repeat(9, down(KF4)), {up(KF4), down(KZ)}},
+     {{0x90, 120, Any}}},
+    {"F3 stops at octave 0 and sends nothing",
+     {repeat(5, down(KF3)), {up(KF3), down(KZ)}},
+     {{0x90, 0, Any}}},
+    {"F8 stops at +12 semitones", {repeat(15, down(KF8)), {up(KF8), down(KZ)}}, {{0x90, 48, Any}}},
+    {"F7 stops at -12 semitones", {repeat(15, down(KF7)), {down(KZ)}}, {{0x90, 24, Any}}},
+    {"notes beyond 127 are skipped on press and release alike",
+     {repeat(7, down(KF4)),
+      {doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down(KZ), down(KI), up(KI), up(KZ)}},
+     {{0x90, 120, Any},
+      {0x90, 124, Any},
+      {0x90, 127, Any},
+      {0x80, 120, 0},
+      {0x80, 124, 0},
+      {0x80, 127, 0}}},
+    {"notes below 0 are skipped",
+     {repeat(3, down(KF3)), repeat(12, down(KF7)), {down(KZ), up(KZ), down(KQ)}},
+     {{0x90, 0, Any}}},
+    {"a channel without a selection plays on the first channel",
+     {{doing([](TMIDIappUtil& e) { e.Channel = -1; }), down(KZ), up(KZ), down(KSpace)}},
+     {{0x90, 36, Any}, {0x80, 36, 0}, {0xB0, 64, 64}}},
+    {"keys outside the tables do nothing",
+     {{down(0x41), up(0x41), down(0x46), down(0x4B), down(0x31), down(0x34), down(0x38), down(0xBD),
+       down(0x25), down(0x26), down(0x27), down(0x28), down(KF1), up(0x46), up(KF1)}},
+     {}},
+    {"ReleaseAllHeld stops every held key and the sustain, then the releases send nothing",
+     {{down(KZ), down(KComma), down(KSpace), doing([](TMIDIappUtil& e) { e.ReleaseAllHeld(); }),
+       up(KZ), up(KQ), up(KSpace)}},
+     {{0x90, 36, Any},
+      {0x90, 48, Any},
+      {0xB0, 64, 64},
+      {0x80, 36, 0},
+      {0x80, 48, 0},
+      {0xB0, 64, 0}}},
+};
+
+void run(TMIDIappUtil& engine, const std::vector<Step>& steps) {
+    for (const Step& s : steps) {
+        if (s.kind == Step::Down)
+            engine.HandleKeyDown(s.key, s.shift);
+        else if (s.kind == Step::Up)
+            engine.HandleKeyUp(s.key, s.shift);
+        else
+            s.action(engine);
+    }
+}
+
+class PlayerTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        out.Open();
+        ASSERT_TRUE(out.IsOpen());
+        startSettings(engine);
+    }
+    // As the window sets the player up: its velocity replaces the construction default.
+    void startSettings(TMIDIappUtil& e) {
+        e.OUTPUT = &out;
+        e.Velocity = 100;
+        e.VelRnd = 10;
+    }
+    std::vector<Msg> sent() const {
+        std::vector<Msg> messages;
+        for (const auto& s : bus->sent()) {
+            EXPECT_EQ(s.bytes.size(), 3u);
+            messages.push_back({s.bytes[0], s.bytes[1], s.bytes[2]});
+        }
+        return messages;
+    }
+
+    static std::shared_ptr<MemoryMidiBus> oneSynth() {
+        auto bus = std::make_shared<MemoryMidiBus>();
+        bus->outputNames = {"Synth"};
+        return bus;
+    }
+    std::shared_ptr<MemoryMidiBus> bus = oneSynth();
+    MemoryMidiSystem system{bus};
+    TMidiOutput out{system.makeOutput()};
+    TMIDIappUtil engine;
+};
+
+TEST_F(PlayerTest, KeySequencesSendTheirMessages) {
+    for (const PlayerCase& c : PlayerCases) {
+        SCOPED_TRACE(c.name);
+        TMIDIappUtil player;
+        startSettings(player);
+        bus->clearSent();
+
+        for (const auto& part : c.steps)
+            run(player, part);
+
+        auto got = sent();
+        for (Msg& m : got)
+            if ((m.status & 0xF0) == 0x90) {
+                EXPECT_GE(m.data2, 91) << m;
+                EXPECT_LE(m.data2, 109) << m;
+                m.data2 = Any;
+            }
+        EXPECT_EQ(got, c.sent);
+        if (c.note) {
+            EXPECT_EQ(player.Note(), c.note);
+        }
+    }
+}
+
+TEST_F(PlayerTest, SingleNoteTextShowsTheVelocitySent) {
+    EXPECT_EQ(engine.Note(), "");
+    SharedRandom::seed(1);
+    for (int i = 0; i < 50; ++i) {
+        bus->clearSent();
+        engine.HandleKeyDown(KZ, 0);
+        engine.HandleKeyUp(KZ, 0);
+        const auto messages = sent();
+        ASSERT_EQ(messages.size(), 2u);
+        EXPECT_EQ(engine.Note(), QString("C2  (v%1)").arg(messages[0].data2));
+    }
+}
+
+TEST_F(PlayerTest, HeldFlagsFollowPressesAndReleaseAll) {
+    engine.HandleKeyDown(KQ, 0);
+    engine.HandleKeyDown(KSpace, 0);
+    EXPECT_TRUE(engine.KeyHeld(12));
+    EXPECT_TRUE(engine.SustainHeld());
+    engine.HandleKeyUp(KComma, 0);
+    EXPECT_FALSE(engine.KeyHeld(12));
+
+    engine.HandleKeyDown(KZ, 0);
+    engine.ReleaseAllHeld();
+    for (int k = 0; k < TMIDIappUtil::KeyCount; ++k)
+        EXPECT_FALSE(engine.KeyHeld(k)) << k;
+    EXPECT_FALSE(engine.SustainHeld());
+}
+
+TEST_F(PlayerTest, FailedPressKeepsTheKeyHeldSoItsReleaseStillSends) {
+    engine.HandleKeyDown(KZ, 0);
+    engine.HandleKeyUp(KZ, 0);
+    const QString before = engine.Note();
+    out.Close();
+    bus->clearSent();
+
+    engine.Playmode = pmMajor;
+    EXPECT_THROW(engine.HandleKeyDown(KZ, 0), EmidioutputError);
+    EXPECT_TRUE(engine.KeyHeld(0));
+    EXPECT_EQ(engine.Note(), before);
+    EXPECT_NO_THROW(engine.HandleKeyDown(KZ, 0)) << "held: the repeat sends nothing";
+
+    out.Open();
+    engine.HandleKeyUp(KZ, 0);
+    EXPECT_FALSE(engine.KeyHeld(0));
+    EXPECT_EQ(sent(),
+              (std::vector<Msg>{{0x80, 36, 0}, {0x80, 40, 0}, {0x80, 43, 0}, {0x80, 48, 0}}));
+}
+
+TEST_F(PlayerTest, FailedReleaseStillClearsTheFlag) {
+    engine.HandleKeyDown(KSpace, 0);
+    engine.HandleKeyDown(KZ, 0);
+    bus->failSendsWith = "device removed";
+    EXPECT_THROW(engine.HandleKeyUp(KZ, 0), EmidioutputError);
+    EXPECT_FALSE(engine.KeyHeld(0));
+    EXPECT_THROW(engine.ReleaseAllHeld(), EmidioutputError);
+    EXPECT_FALSE(engine.SustainHeld());
+}
+
+TEST_F(PlayerTest, OctaveAndTransposeStepsReportAndStayInRange) {
+    engine.Octave = 9;
+    EXPECT_EQ(engine.OctaveUp(), 10);
+    EXPECT_EQ(engine.OctaveUp(), 10);
+    engine.Octave = 1;
+    EXPECT_EQ(engine.OctaveDown(), 0);
+    EXPECT_EQ(engine.OctaveDown(), 0);
+    for (int i = 0; i < 20; ++i)
+        engine.StepTranspose(TransposeDirection::Up);
+    EXPECT_EQ(engine.Transpose(), 12);
+    for (int i = 0; i < 30; ++i)
+        engine.StepTranspose(TransposeDirection::Down);
+    EXPECT_EQ(engine.Transpose(), -12);
+    EXPECT_TRUE(bus->sent().empty());
+}
+
+} // namespace
