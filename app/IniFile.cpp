@@ -151,8 +151,9 @@ QStringList KeyNames(const QByteArray& file, const QString& section) {
     ScanSection(file, section.toLatin1(), [&](const EntryLine& line) {
         const char* key = file.constData() + line.keyBegin;
         const qsizetype length = line.keyEnd - line.keyBegin;
-        if (!seen.contains(FoldedName(key, length))) {
-            seen.insert(FoldedName(key, length));
+        const QByteArray folded = FoldedName(key, length);
+        if (!seen.contains(folded)) {
+            seen.insert(folded);
             names.append(QString::fromLatin1(key, length));
         }
         return false;

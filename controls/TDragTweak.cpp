@@ -281,10 +281,8 @@ void TDragTweak::keyPressEvent(QKeyEvent* event) {
     if (onKeyDown)
         onKeyDown(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
     if (onKeyPress) {
-        for (QChar ch : event->text()) {
-            if (ch.isPrint())
-                onKeyPress(this, ch);
-        }
+        for (QChar ch : event->text())
+            onKeyPress(this, ch);
     }
     QWidget::keyPressEvent(event);
 }

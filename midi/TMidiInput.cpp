@@ -105,7 +105,9 @@ void TMidiInput::postNotice() {
 }
 
 void TMidiInput::handleNotice() {
-    noticePending_.store(false, std::memory_order_release);
+    // An exchange, not a plain store: the count read below must not be taken before the flag
+    // is cleared, or an event queued in between would wait without a notice.
+    noticePending_.exchange(false, std::memory_order_acq_rel);
     if (!open_)
         return;
     if (overflowPending_.exchange(false) && OnOverflow)

@@ -6,6 +6,7 @@
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QMenu>
 #include <QMouseEvent>
 #include <QTest>
 
@@ -379,6 +380,33 @@ TEST_F(DragTweakTest, BoldWhileFocused) {
     EXPECT_EQ(log.back(), "exit bold=0");
 }
 
+TEST_F(DragTweakTest, MenuOrOtherWindowDoesNotTakeTheFocusLook) {
+    press(Qt::LeftButton, {5, 5});
+    release(Qt::LeftButton, {5, 5});
+    log.clear();
+    QMenu menu;
+    menu.addAction(QStringLiteral("item"));
+    menu.popup(host->mapToGlobal(QPoint(150, 150)));
+    QTest::qWait(20);
+    menu.close();
+    QWidget second;
+    second.show();
+    second.activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&second));
+    second.close();
+    host->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(host.get()));
+    EXPECT_TRUE(tweak->font().bold());
+    EXPECT_EQ(log, Log{});
+    // A real focus move while the menu is open still counts.
+    menu.popup(host->mapToGlobal(QPoint(150, 150)));
+    QTest::qWait(20);
+    other->setFocus();
+    menu.close();
+    EXPECT_FALSE(tweak->font().bold());
+    EXPECT_EQ(log, Log{"exit bold=0"});
+}
+
 TEST_F(DragTweakTest, PointerEnterAndLeaveAreRaised) {
     tweak->OnMouseEnter = [this](TDragTweak*) { log.push_back("mouse enter"); };
     tweak->OnMouseLeave = [this](TDragTweak*) { log.push_back("mouse leave"); };
@@ -495,34 +523,3 @@ TEST(ShiftState, CombinesModifiersAndButtons) {
 }
 
 } // namespace
-#include <QMenu>
-#include <QMessageBox>
-#include <QTimer>
-#include <cstdio>
-TEST_F(DragTweakTest, ZZPopupExperiment) {
-    press(Qt::LeftButton, {5, 5});
-    release(Qt::LeftButton, {5, 5});
-    QMenu menu;
-    menu.addAction("x");
-    menu.popup(QPoint(150, 150));
-    QTest::qWait(50);
-    printf("open: bold=%d hasFocus=%d focusW=%p tweak=%p\n", tweak->font().bold(), tweak->hasFocus(), (void*)QApplication::focusWidget(), (void*)tweak);
-    menu.close();
-    QTest::qWait(50);
-    printf("closed: bold=%d hasFocus=%d\n", tweak->font().bold(), tweak->hasFocus());
-    menu.popup(QPoint(150, 150));
-    QTest::qWait(50);
-    other->setFocus();
-    printf("open2 after other focus: bold=%d hasFocus=%d focusW=%p other=%p\n", tweak->font().bold(), tweak->hasFocus(), (void*)QApplication::focusWidget(), (void*)other);
-    menu.close();
-    QTest::qWait(50);
-    printf("closed2: bold=%d hasFocus=%d focusW=%p\n", tweak->font().bold(), tweak->hasFocus(), (void*)QApplication::focusWidget());
-    for (auto& l : log) printf("  %s\n", l.c_str());
-    log.clear();
-    tweak->setFocus();
-    QWidget w2; w2.show(); w2.activateWindow(); QTest::qWaitForWindowActive(&w2);
-    printf("other window: bold=%d\n", tweak->font().bold());
-    w2.close(); host->activateWindow(); QTest::qWaitForWindowActive(host.get());
-    printf("back: bold=%d hasFocus=%d\n", tweak->font().bold(), tweak->hasFocus());
-    for (auto& l : log) printf("  %s\n", l.c_str());
-}

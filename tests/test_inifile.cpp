@@ -229,32 +229,3 @@ INSTANTIATE_TEST_SUITE_P(Protection, IniUnwritable, testing::Bool(),
                          });
 
 } // namespace
-#include <QElapsedTimer>
-TEST(TmpPerf, Big) {
-    QTemporaryDir dir;
-    const QString path = dir.filePath("morvish.lib");
-    QByteArray big = "[other]\r\nx=1\r\n[patch]\r\n";
-    for (int i = 0; i < 10000; ++i)
-        big += "patch name " + QByteArray::number(i) + "=190000007F000040640040404000194B00\r\n";
-    big += "[tail]\r\ny=2\r\n";
-    WriteAll(path, big);
-    printf("size %lld\n", (long long)big.size());
-    IniFile ini(path);
-    QElapsedTimer t;
-    for (int r = 0; r < 5; ++r) {
-        t.start();
-        ini.WriteString("patch", "PATCH NAME 9999", "7F");
-        qint64 a = t.nsecsElapsed();
-        t.start();
-        ini.WriteString("patch", "new " + QString::number(r), "7F");
-        qint64 b = t.nsecsElapsed();
-        t.start();
-        QString v = ini.ReadString("patch", "patch name 9998", "");
-        qint64 c = t.nsecsElapsed();
-        t.start();
-        QStringList names = ini.ReadSection("patch");
-        qint64 d = t.nsecsElapsed();
-        printf("replace %.2f ms, append %.2f ms, read %.2f ms, list %.2f ms (%lld)\n", a / 1e6,
-               b / 1e6, c / 1e6, d / 1e6, (long long)names.size());
-    }
-}
