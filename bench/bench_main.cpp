@@ -1,0 +1,199 @@
+// Measures the program's hot paths and prints the figures:
+//   reception: draining a full input queue of NRPN data entries over all fields;
+//   sending: one parameter's NRPN sequence through the in-memory and the JACK port;
+//   library: storing and recalling in a library of 10,000 patches.
+#include "app/TApplication.h"
+#include "app/TParamGroup.h"
+#include "app/Unit1.h"
+#include "controls/TDragTweak.h"
+#include "midi/MemoryMidiBackend.h"
+#include "midi/RtMidiBackend.h"
+#include "midi/TMIDIappUtil.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+
+#include <QComboBox>
+#include <QFile>
+#include <QSettings>
+#include <QTemporaryDir>
+
+#if MORVISH_BENCH_JACK
+#include "tests/jack/JackServer.h"
+#include "tests/jack/StandInInstrument.h"
+#endif
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <functional>
+#include <vector>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double microseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::micro>(d).count();
+}
+
+double median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+struct Window {
+    QTemporaryDir dir;
+    std::shared_ptr<MemoryMidiBus> bus = std::make_shared<MemoryMidiBus>();
+    std::unique_ptr<TForm1> form;
+
+    explicit Window(std::unique_ptr<IMidiSystem> system = nullptr) {
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        bus->outputNames = {"out"};
+        bus->inputNames = {"in"};
+        QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
+        settings.setValue(QStringLiteral("setup/out"), QStringLiteral("0"));
+        settings.setValue(QStringLiteral("setup/in"), QStringLiteral("0"));
+        settings.sync();
+        if (!system)
+            system = std::make_unique<MemoryMidiSystem>(bus);
+        form = std::make_unique<TForm1>(std::move(system), dir.path());
+        form->show();
+        QCoreApplication::processEvents();
+    }
+};
+
+void benchReception() {
+    Window w;
+    TForm1& form = *w.form;
+    const int capacity = form.MidiInput1->Capacity;
+    std::vector<std::vector<unsigned char>> stream;
+    for (int i = 0; static_cast<int>(stream.size()) < capacity; ++i) {
+        TDragTweak* field = form.AllFields[i % form.AllFields.size()];
+        const auto status = static_cast<unsigned char>(0xB0 + i % 16);
+        stream.push_back({status, 99, static_cast<unsigned char>(field->Tag1)});
+        stream.push_back({status, 98, static_cast<unsigned char>(field->Tag)});
+        stream.push_back({status, 6, static_cast<unsigned char>((i * 7) % 128)});
+    }
+    stream.resize(capacity);
+
+    std::vector<double> drain, paint;
+    for (int round = 0; round < 50; ++round) {
+        for (const auto& m : stream)
+            form.MidiInput1->receive(0.0, m.data(), m.size());
+        const auto t0 = Clock::now();
+        form.MidiInput1MidiInput(form.MidiInput1);
+        const auto t1 = Clock::now();
+        QCoreApplication::processEvents(); // the notice (finds the queue empty) and the repaints
+        const auto t2 = Clock::now();
+        drain.push_back(microseconds(t1 - t0));
+        paint.push_back(microseconds(t2 - t1));
+    }
+    std::printf("reception: drain and apply %d events over %zu fields: median %.0f us "
+                "(%.0f ns per event); repaint of the touched fields: median %.0f us\n",
+                capacity, form.AllFields.size(), median(drain), median(drain) * 1000 / capacity,
+                median(paint));
+}
+
+double timeSends(TForm1& form, TDragTweak* field, int count) {
+    const auto t0 = Clock::now();
+    for (int i = 0; i < count; ++i)
+        form.SendParameter(field);
+    return microseconds(Clock::now() - t0) / count;
+}
+
+void benchSendMemory() {
+    Window w;
+    TDragTweak* field = w.form->Field(QStringLiteral("DragTweak9"));
+    timeSends(*w.form, field, 1000);
+    std::vector<double> runs;
+    for (int round = 0; round < 20; ++round) {
+        w.bus->clearSent();
+        runs.push_back(timeSends(*w.form, field, 5000));
+    }
+    std::printf("sending: one SendParameter through the in-memory port: median %.2f us\n",
+                median(runs));
+}
+
+#if MORVISH_BENCH_JACK
+void benchSendJack() {
+    JackServer server;
+    if (!server.start()) {
+        std::printf("sending through JACK: skipped (no JACK server could be started)\n");
+        return;
+    }
+    StandInInstrument instrument;
+    if (!instrument.open()) {
+        std::printf("sending through JACK: skipped (stand-in client failed)\n");
+        return;
+    }
+    auto system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
+    Window w(std::move(system));
+    TForm1& form = *w.form;
+    int device = -1;
+    for (int i = 0; i < form.outbox->count(); ++i)
+        if (form.outbox->itemText(i).contains(QString::fromStdString(instrument.inPortName())))
+            device = i;
+    if (device < 0) {
+        std::printf("sending through JACK: skipped (stand-in port not listed)\n");
+        return;
+    }
+    form.outbox->setCurrentIndex(device);
+    form.outboxChange();
+    TDragTweak* field = form.Field(QStringLiteral("DragTweak9"));
+    std::vector<double> runs;
+    for (int round = 0; round < 20; ++round)
+        runs.push_back(timeSends(form, field, 200));
+    std::printf("sending: one SendParameter through the JACK-backed RtMidi port: median %.2f us\n",
+                median(runs));
+}
+#endif
+
+void benchLibrary() {
+    Window w;
+    TForm1& form = *w.form;
+    TMIDIappUtil::SetAskUserFunction([](const QString&, int) { return true; });
+    QByteArray file = "[patch]\r\n";
+    for (int i = 0; i < 10000; ++i)
+        file += "patch " + QByteArray::number(i) + "=190000007F000040640040404000194B00\r\n";
+    QFile out(form.LibraryPath());
+    out.open(QIODevice::WriteOnly);
+    out.write(file);
+    out.close();
+    form.LoadPatchNames();
+    TParamGroup* group = form.Group(QStringLiteral("ea1part1"));
+
+    std::vector<double> replace, add, recall;
+    for (int round = 0; round < 20; ++round) {
+        form.ea1synth12->setEditText(QStringLiteral("patch 5000"));
+        auto t0 = Clock::now();
+        form.StorePatch(form.ea1synth12, group);
+        replace.push_back(microseconds(Clock::now() - t0) / 1000);
+        form.ea1synth12->setEditText(QStringLiteral("new %1").arg(round));
+        t0 = Clock::now();
+        form.StorePatch(form.ea1synth12, group);
+        add.push_back(microseconds(Clock::now() - t0) / 1000);
+        t0 = Clock::now();
+        form.RecallPatch(QStringLiteral("patch 9999"), group);
+        recall.push_back(microseconds(Clock::now() - t0) / 1000);
+    }
+    std::printf("library of 10,000 patches (%lld bytes): store over a name %.2f ms, store a new "
+                "name %.2f ms, recall %.2f ms (medians, file write included)\n",
+                static_cast<long long>(file.size()), median(replace), median(add), median(recall));
+    TMIDIappUtil::SetAskUserFunction(nullptr);
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    TApplication application(argc, argv);
+    benchReception();
+    benchSendMemory();
+#if MORVISH_BENCH_JACK
+    benchSendJack();
+#endif
+    benchLibrary();
+    return 0;
+}
