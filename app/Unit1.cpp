@@ -450,8 +450,12 @@ void TForm1::FormDestroy() {
     settingsStore->setValue(QLatin1String(KeyEa1Ch), QString::number(channel->currentIndex()));
     settingsStore->setValue(QLatin1String(KeyEa1Ch2), QString::number(channel2->currentIndex()));
     settingsStore->setValue(QLatin1String(KeyEr1Ch), QString::number(erchannel->currentIndex()));
-    settingsStore->setValue(QLatin1String(KeyIn), QString::number(MidiInput1->DeviceID()));
-    settingsStore->setValue(QLatin1String(KeyOut), QString::number(MidiOutput1->DeviceID()));
+    // A port on a machine without devices of its kind holds no real device number; writing
+    // it would make every later start report "Invalid device ID", so the stored choice stays.
+    if (MidiInput1->NumDevs() > 0)
+        settingsStore->setValue(QLatin1String(KeyIn), QString::number(MidiInput1->DeviceID()));
+    if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
+        settingsStore->setValue(QLatin1String(KeyOut), QString::number(MidiOutput1->DeviceID()));
     settingsStore->setValue(QLatin1String(KeyHint), showhint1->isChecked() ? QStringLiteral("1")
                                                                            : QStringLiteral("0"));
     settingsStore->endGroup();

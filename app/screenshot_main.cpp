@@ -3,6 +3,8 @@
 #include "Unit1.h"
 
 #include <QPixmap>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTimer>
 
 #include <cstdio>
@@ -13,6 +15,9 @@ int main(int argc, char** argv) {
         return 2;
     }
     TApplication application(argc, argv);
+    // A first start, whatever the user's own settings hold.
+    QTemporaryDir settings;
+    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settings.path());
     TForm1 form;
     form.show();
     int rc = 1;

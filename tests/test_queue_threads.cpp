@@ -73,7 +73,11 @@ bool handleNoticesUntil(const std::function<bool()>& done,
 
 class QueueThreadsTest : public ::testing::Test {
 protected:
-    QueueThreadsTest() { bus->inputNames = {"Keyboard"}; }
+    static std::shared_ptr<MemoryMidiBus> oneKeyboard() {
+        auto bus = std::make_shared<MemoryMidiBus>();
+        bus->inputNames = {"Keyboard"};
+        return bus;
+    }
 
     // Opens and starts the port with a handler that drains the queue and checks each event.
     void openPort(int capacity) {
@@ -99,7 +103,7 @@ protected:
         ASSERT_TRUE(in.IsStarted());
     }
 
-    std::shared_ptr<MemoryMidiBus> bus = std::make_shared<MemoryMidiBus>();
+    std::shared_ptr<MemoryMidiBus> bus = oneKeyboard();
     MemoryMidiSystem system{bus};
     TMidiInput in{system.makeInput()};
     std::vector<int> received;
@@ -112,18 +116,20 @@ protected:
 TEST_F(QueueThreadsTest, NothingIsLostWhileTheQueueHasRoom) {
     constexpr int Capacity = 64;
     constexpr int Count = 40000;
-    openPort(Capacity);
+    ASSERT_NO_FATAL_FAILURE(openPort(Capacity));
     // The driver's callback path itself, straight from a foreign thread; the producer keeps
     // fewer than Capacity events in flight, so the queue wraps round many times but never fills.
+    std::atomic<bool> gaveUp{false};
     std::thread driver([&] {
-        for (int i = 0; i < Count; ++i) {
-            while (i - consumed.load(std::memory_order_acquire) >= Capacity)
+        for (int i = 0; i < Count && !gaveUp; ++i) {
+            while (i - consumed.load(std::memory_order_acquire) >= Capacity && !gaveUp)
                 std::this_thread::yield();
             const Bytes m = encode(i);
             in.receive(0.0, m.data(), m.size());
         }
     });
     const bool done = handleNoticesUntil([&] { return consumed.load() == Count; });
+    gaveUp = true;
     driver.join();
     ASSERT_TRUE(done) << "stuck after " << consumed.load() << " events, " << in.MessageCount()
                       << " waiting";
@@ -138,7 +144,7 @@ TEST_F(QueueThreadsTest, NothingIsLostWhileTheQueueHasRoom) {
 
 TEST_F(QueueThreadsTest, AFullQueueKeepsTheOldestAndDropsTheNewest) {
     constexpr int Capacity = 100;
-    openPort(Capacity);
+    ASSERT_NO_FATAL_FAILURE(openPort(Capacity));
     std::thread driver([&] {
         for (int i = 0; i < 250; ++i)
             ASSERT_TRUE(bus->deliver(0, encode(i)));
@@ -159,7 +165,7 @@ TEST_F(QueueThreadsTest, AFullQueueKeepsTheOldestAndDropsTheNewest) {
 
 TEST_F(QueueThreadsTest, UnderOverflowEveryEventIsWholeAndInOrder) {
     constexpr int Count = 20000;
-    openPort(32);
+    ASSERT_NO_FATAL_FAILURE(openPort(32));
     slowHandler = true; // the driver outruns the handler and fills the queue
     std::atomic<bool> finished{false};
     std::thread driver([&] {
@@ -190,7 +196,7 @@ TEST_F(QueueThreadsTest, ClosingWhileTheDriverDeliversIsSafe) {
                 ++accepted;
     });
     for (int round = 0; round < 30; ++round) {
-        openPort(16);
+        ASSERT_NO_FATAL_FAILURE(openPort(16));
         const int before = accepted.load();
         handleNoticesUntil([&] { return accepted.load() > before + 50; }, std::chrono::seconds(10));
         in.Close();

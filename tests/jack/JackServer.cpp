@@ -1,0 +1,147 @@
+#include "JackServer.h"
+
+#include <jack/jack.h>
+
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+constexpr const char* JackdPath = "jackd";
+
+std::vector<std::string> arguments(const std::string& name) {
+    // Dummy driver: no sound card needed. 256 frames at 48 kHz gives a cycle every 5.3 ms.
+    return {JackdPath, "--no-realtime", "-n", name, "-d", "dummy", "-r", "48000", "-p", "256"};
+}
+
+void quietJackErrors(const char*) {}
+void printJackErrors(const char* text) {
+    std::fprintf(stderr, "jack: %s\n", text);
+}
+
+} // namespace
+
+JackServer::JackServer(std::string name) : name_(std::move(name)) {}
+
+JackServer::~JackServer() {
+    Stop();
+}
+
+std::string JackServer::CommandLine() const {
+    std::string line;
+    for (const auto& a : arguments(name_))
+        line += (line.empty() ? "" : " ") + a;
+    return line;
+}
+
+bool JackServer::Start(std::chrono::milliseconds timeout, std::string& error) {
+    if (pid_ > 0)
+        return true;
+    // Clients of this process must neither start a server of their own nor find another one.
+    setenv("JACK_NO_START_SERVER", "1", 1);
+    setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);
+
+    const auto args = arguments(name_);
+    const pid_t parent = getpid();
+    const pid_t pid = fork();
+    if (pid < 0) {
+        error = "fork failed";
+        return false;
+    }
+    if (pid == 0) {
+        // The server goes when the test program goes, even when it crashes.
+        prctl(PR_SET_PDEATHSIG, SIGTERM);
+        if (getppid() != parent)
+            _exit(1);
+        std::vector<char*> argv;
+        for (const auto& a : args)
+            argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        if (!std::getenv("MORVISH_JACKD_VERBOSE")) {
+            std::freopen("/dev/null", "w", stdout);
+            std::freopen("/dev/null", "w", stderr);
+        }
+        execvp(argv[0], argv.data());
+        _exit(127);
+    }
+    pid_ = pid;
+
+    // Waiting: the server accepts clients once it has set up its driver.
+    jack_set_error_function(quietJackErrors);
+    jack_set_info_function(quietJackErrors);
+    const auto deadline = std::chrono::steady_clock::now() + timeout;
+    bool up = false;
+    while (!up) {
+        int status = 0;
+        if (waitpid(pid_, &status, WNOHANG) == pid_) {
+            pid_ = -1;
+            error = CommandLine() + " exited with status " +
+                    std::to_string(WIFEXITED(status) ? WEXITSTATUS(status) : -1) +
+                    (WIFEXITED(status) && WEXITSTATUS(status) == 127 ? " (jackd not found)" : "");
+            break;
+        }
+        jack_status_t status2;
+        if (jack_client_t* probe =
+                jack_client_open("probe", JackOptions(JackNoStartServer | JackServerName), &status2,
+                                 name_.c_str())) {
+            jack_client_close(probe);
+            up = true;
+            break;
+        }
+        if (std::chrono::steady_clock::now() > deadline) {
+            error = CommandLine() + " did not accept clients in time";
+            Stop();
+            break;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    jack_set_error_function(printJackErrors);
+    jack_set_info_function(quietJackErrors);
+    return up;
+}
+
+void JackServer::Stop() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGTERM);
+    for (int i = 0; i < 100; ++i) {
+        if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
+            pid_ = -1;
+            return;
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
+JackServer* JackServer::Shared(std::string* error) {
+    static std::string failure;
+    static std::unique_ptr<JackServer> server = [] {
+        auto s = std::make_unique<JackServer>("morvish-test-" + std::to_string(getpid()));
+        if (!s->Start(std::chrono::seconds(10), failure))
+            s.reset();
+        return s;
+    }();
+    if (!server && error)
+        *error = failure;
+    return server.get();
+}
+
+void JackTest::SetUpTestSuite() {
+    JackServer::Shared();
+}
+
+void JackTest::SetUp() {
+    std::string error;
+    if (!JackServer::Shared(&error))
+        FAIL() << "no JACK server: " << error;
+}

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <sys/types.h>
+
+// A private JACK server on the dummy driver, without real-time scheduling, so that tests can
+// run the real MIDI transport on any machine. Starting it points every JACK client of this
+// process (RtMidi's included) at it, and never at a server the user may have running.
+class JackServer {
+public:
+    explicit JackServer(std::string name);
+    ~JackServer(); // stops the server and waits for it
+    JackServer(const JackServer&) = delete;
+    JackServer& operator=(const JackServer&) = delete;
+
+    // Starts jackd and waits until a client can connect. On failure returns false with the
+    // reason in error.
+    bool Start(std::chrono::milliseconds timeout, std::string& error);
+    void Stop();
+    bool IsRunning() const { return pid_ > 0; }
+    const std::string& Name() const { return name_; }
+    // The command line used, for messages.
+    std::string CommandLine() const;
+
+    // The one server of this test program, started on first use and stopped at exit. Null
+    // when it cannot be started; the reason is then in error.
+    static JackServer* Shared(std::string* error = nullptr);
+
+private:
+    std::string name_;
+    pid_t pid_ = -1;
+};
+
+// Base fixture for tests that need the shared server: fails the test when it cannot start.
+class JackTest : public ::testing::Test {
+protected:
+    static void SetUpTestSuite();
+    void SetUp() override;
+};

@@ -1,0 +1,58 @@
+#pragma once
+
+#include <jack/jack.h>
+#include <jack/ringbuffer.h>
+
+#include <chrono>
+#include <condition_variable>
+#include <cstddef>
+#include <mutex>
+#include <string>
+#include <vector>
+
+// A JACK client standing in for an instrument: MIDI port "in" records every message it
+// receives, and port "out" sends what the test hands to Send(). Needs a running server
+// (JackServer).
+class StandInInstrument {
+public:
+    using Message = std::vector<unsigned char>;
+
+    explicit StandInInstrument(const std::string& clientName = "standin");
+    ~StandInInstrument();
+    StandInInstrument(const StandInInstrument&) = delete;
+    StandInInstrument& operator=(const StandInInstrument&) = delete;
+
+    bool IsValid() const { return client_ != nullptr; }
+    const std::string& Error() const { return error_; }
+    // Full port names as JACK lists them, "client:port".
+    std::string InPortName() const;
+    std::string OutPortName() const;
+
+    // Queues a message for "out"; it goes out in the next process cycle, in call order.
+    // Returns false when the queue has no room.
+    bool Send(const Message& message);
+    // Waits until the send queue is empty, that is, everything was handed to JACK.
+    bool WaitUntilSent(std::chrono::milliseconds timeout);
+
+    std::vector<Message> Received() const;
+    // Waits until at least count messages have arrived on "in".
+    bool WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const;
+    void ClearReceived();
+
+private:
+    static int process(jack_nframes_t frames, void* self);
+    void receive(jack_nframes_t frames);
+    void transmit(jack_nframes_t frames);
+
+    std::string error_;
+    std::string clientName_;
+    jack_client_t* client_ = nullptr;
+    jack_port_t* in_ = nullptr;
+    jack_port_t* out_ = nullptr;
+    jack_ringbuffer_t* outgoing_ = nullptr; // each message: its size (uint32), then its bytes
+    std::mutex sendMutex_;                  // one writer at a time into the ringbuffer
+
+    mutable std::mutex mutex_;
+    mutable std::condition_variable arrived_;
+    std::vector<Message> received_;
+};

@@ -1,0 +1,278 @@
+#include "FormFixture.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QMenu>
+
+#include <map>
+#include <set>
+
+namespace {
+
+class FormGroupsTest : public FormFixture {
+protected:
+    // A point of the group box that lies on no field and no label.
+    static QPoint freeSpace(TParamGroup* g) {
+        for (int y = g->height() - 3; y > g->height() / 2; --y)
+            for (int x = g->width() - 3; x > g->width() / 2; --x)
+                if (!g->childAt(QPoint(x, y)))
+                    return {x, y};
+        ADD_FAILURE() << "no free space in " << g->objectName().toStdString();
+        return {};
+    }
+
+    // Through the window, as the platform delivers it: a right press there also asks for the
+    // context menu.
+    void pressFreeSpace(const char* name, Qt::MouseButton button = Qt::LeftButton) {
+        TParamGroup* g = group(name);
+        const QPoint at = freeSpace(g);
+        ASSERT_EQ(g->childAt(at), nullptr);
+        QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), at));
+    }
+
+    // A click that neither drags nor double-clicks: the field takes the focus and its release
+    // sends it.
+    void pressField(const char* name) {
+        TDragTweak* f = field(name);
+        QTest::mouseClick(f, Qt::LeftButton, {}, f->rect().center());
+    }
+
+    // Opens the group's menu with a right-click on its free space and chooses the item.
+    void command(const char* groupName, QAction* item) {
+        pressFreeSpace(groupName, Qt::RightButton);
+        QMenu* menu = form->PopupMenu1;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+        const QPoint at = menu->actionGeometry(item).center();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000));
+    }
+
+    QStringList captionsOf(const char* groupName) const {
+        QStringList texts;
+        for (TDragTweak* f : group(groupName)->Fields)
+            texts.append(f->Caption());
+        return texts;
+    }
+
+    // The NRPN sequences sent so far as (status, LSB, value); anything else fails the test.
+    std::vector<std::array<int, 3>> sequences(int msb) const {
+        std::vector<std::array<int, 3>> out;
+        const auto all = sent();
+        EXPECT_EQ(all.size() % 3, 0u);
+        for (std::size_t i = 0; i + 2 < all.size(); i += 3) {
+            const Bytes& a = all[i];
+            const Bytes& b = all[i + 1];
+            const Bytes& c = all[i + 2];
+            EXPECT_TRUE(a.size() == 3 && a[1] == 99 && a[2] == msb && b.size() == 3 &&
+                        b[0] == a[0] && b[1] == 98 && c.size() == 3 && c[0] == a[0] && c[1] == 6)
+                << "message " << i;
+            out.push_back({a[0], b[2], c[2]});
+        }
+        return out;
+    }
+
+    // What a field's current value sends as: two-entry lists go out as 0 or 127.
+    static int wire(TDragTweak* f) {
+        return f->Items().size() == 2 ? f->Position() * 127 : f->Position();
+    }
+};
+
+TEST_F(FormGroupsTest, MenuNamesTheGroupItActsOn) {
+    start();
+    EXPECT_EQ(form->currentGroup, group("ea1part1"));
+    pressFreeSpace("ea1part2", Qt::RightButton);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return form->PopupMenu1->isVisible(); }, 1000));
+    EXPECT_EQ(form->currentGroup, group("ea1part2"));
+    EXPECT_EQ(form->Random1->text(), "Random EA-1 Part 2");
+    EXPECT_EQ(form->Sendback1->text(), "Send EA-1 Part 2");
+    EXPECT_EQ(form->Reset1->text(), "Reset EA-1 Part 2");
+    EXPECT_EQ(form->PopupMenu1->actions(),
+              (QList<QAction*>{form->Random1, form->Sendback1, form->Reset1}));
+    form->PopupMenu1->hide();
+}
+
+TEST_F(FormGroupsTest, RandomSendsEveryFieldButTheProtectedOnes) {
+    start();
+    command("er1synth1", form->Random1);
+    std::vector<std::array<int, 3>> expected;
+    for (TDragTweak* f : group("er1synth1")->Fields)
+        if (f->objectName() != "DragTweak42")
+            expected.push_back({0xB9, f->Tag, wire(f)});
+    EXPECT_EQ(expected.size(), 9u);
+    EXPECT_EQ(sequences(2), expected);
+    EXPECT_EQ(field("DragTweak42")->Caption(), "127");
+
+    bus->clearSent();
+    field("DragTweak1")->SetPosition(3);
+    command("ea1part1", form->Random1);
+    EXPECT_EQ(sequences(3).size(), 15u);
+    EXPECT_EQ(field("DragTweak1")->Caption(), "3");
+    EXPECT_EQ(field("DragTweak5")->Caption(), "127");
+}
+
+TEST_F(FormGroupsTest, RandomNeverDrawsTheLastEntry) {
+    start();
+    // Between them these groups hold every kind of value list.
+    const char* const groups[] = {"ea1part1", "er1synth3", "er1a2", "er1efx", "er1oh"};
+    constexpr int Rounds = 60;
+    std::map<TDragTweak*, std::set<int>> drawn;
+    std::map<TDragTweak*, QString> protectedBefore;
+    for (const char* name : groups) {
+        for (TDragTweak* f : group(name)->Fields)
+            if (f->Tag5 == 1)
+                protectedBefore[f] = f->Caption();
+        command(name, form->Random1);
+        for (int round = 0; round < Rounds; ++round) {
+            if (round > 0)
+                form->Random1->trigger();
+            for (TDragTweak* f : group(name)->Fields)
+                if (f->Tag5 != 1)
+                    drawn[f].insert(f->Position());
+        }
+    }
+    ASSERT_EQ(drawn.size(), 40u);
+    for (const auto& [f, positions] : drawn) {
+        SCOPED_TRACE(f->objectName().toStdString());
+        const int last = static_cast<int>(f->Items().size()) - 1;
+        EXPECT_LT(*positions.rbegin(), last);
+        if (last <= 5) // short lists: every other entry comes up in 60 draws
+            EXPECT_EQ(static_cast<int>(positions.size()), last);
+        else // long lists: the draws reach well up the list
+            EXPECT_GE(*positions.rbegin(), last * 3 / 4);
+    }
+    for (const auto& [f, caption] : protectedBefore)
+        EXPECT_EQ(f->Caption(), caption) << f->objectName().toStdString();
+    // By name, as the user sees it.
+    EXPECT_EQ(field("DragTweak58")->Caption(), "sin");
+    EXPECT_EQ(field("DragTweak6")->Caption(), "off");
+    EXPECT_FALSE(drawn[field("DragTweak4")].count(3));  // "audioin"
+    EXPECT_FALSE(drawn[field("DragTweak59")].count(5)); // "env"
+    EXPECT_FALSE(drawn[field("DragTweak106")].count(63));
+}
+
+TEST_F(FormGroupsTest, SendWalksTheGroupInChildOrderAndChangesNothing) {
+    start();
+    form->channel->setCurrentIndex(5);
+    field("DragTweak6")->SetPosition(1); // distortion "on" goes out as 127
+    field("DragTweak17")->SetPosition(2);
+    const QStringList before = captionsOf("ea1part1");
+    command("ea1part1", form->Sendback1);
+    const std::vector<std::array<int, 3>> expected = {
+        {0xB5, 0, 25},  {0xB5, 1, 0},   {0xB5, 4, 0},   {0xB5, 3, 0},   {0xB5, 7, 127},
+        {0xB5, 6, 127}, {0xB5, 5, 0},   {0xB5, 2, 64},  {0xB5, 8, 100}, {0xB5, 9, 0},
+        {0xB5, 11, 64}, {0xB5, 10, 64}, {0xB5, 15, 64}, {0xB5, 14, 0},  {0xB5, 12, 25},
+        {0xB5, 13, 75}, {0xB5, 16, 2}};
+    EXPECT_EQ(sequences(3), expected);
+    EXPECT_EQ(captionsOf("ea1part1"), before);
+}
+
+TEST_F(FormGroupsTest, ResetShowsAndSendsEveryDefault) {
+    start();
+    for (TDragTweak* f : group("er1a1")->Fields)
+        f->SetPosition(1);
+    command("er1a1", form->Reset1);
+    EXPECT_EQ(captionsOf("er1a1"), (QStringList{"63", "127", "64", "off", "64"}));
+    EXPECT_EQ(sequences(2),
+              (std::vector<std::array<int, 3>>{
+                  {0xB9, 88, 63}, {0xB9, 87, 127}, {0xB9, 81, 64}, {0xB9, 89, 0}, {0xB9, 80, 64}}));
+
+    bus->clearSent();
+    form->erchannel->setCurrentIndex(0);
+    ASSERT_EQ(field("DragTweak115")->Caption(), "0");
+    command("er1efx", form->Reset1);
+    EXPECT_EQ(captionsOf("er1efx"), (QStringList{"0", "64", "off", "off", "0", "0", "64", "off"}));
+    const auto efx = sequences(2);
+    ASSERT_EQ(efx.size(), 8u);
+    EXPECT_EQ(efx[6], (std::array<int, 3>{0xB0, 106, 64}));
+}
+
+TEST_F(FormGroupsTest, CurrentGroupFollowsEnteringAndPressingTheBox) {
+    start();
+    pressField("DragTweak18");
+    EXPECT_EQ(form->currentGroup, group("ea1part2"));
+    pressField("DragTweak1");
+    ASSERT_EQ(QApplication::focusWidget(), field("DragTweak1"));
+    EXPECT_EQ(form->currentGroup, group("ea1part1"));
+
+    pressFreeSpace("er1synth2");
+    EXPECT_EQ(form->currentGroup, group("er1synth2"));
+    EXPECT_EQ(QApplication::focusWidget(), field("DragTweak1"));
+    // The focus never left EA-1 Part 1, so these presses do not enter it again.
+    pressField("DragTweak1");
+    EXPECT_EQ(form->currentGroup, group("er1synth2"));
+    pressField("DragTweak2");
+    EXPECT_EQ(form->currentGroup, group("er1synth2"));
+    EXPECT_EQ(QApplication::focusWidget(), field("DragTweak2"));
+}
+
+TEST_F(FormGroupsTest, EnteringOrPressingAGroupHandsItsChannelToThePlayer) {
+    start();
+    form->channel->setCurrentIndex(2);
+    form->channel2->setCurrentIndex(4);
+    form->erchannel->setCurrentIndex(11);
+    EXPECT_EQ(form->engine.Channel, 0); // start-up and quiet index changes write no channel
+
+    const struct {
+        const char* what;
+        const char* target; // a field to press, or a group whose free space is pressed
+        Qt::MouseButton button;
+        int channel;
+        const char* current;
+    } steps[] = {
+        {"field of EA-1 Part 2", "DragTweak18", Qt::LeftButton, 4, "ea1part2"},
+        {"field of ER-1 Synth 1", "DragTweak35", Qt::LeftButton, 11, "er1synth1"},
+        {"field of EA-1 Part 1", "DragTweak3", Qt::LeftButton, 2, "ea1part1"},
+        {"free space of ER-1 Clap", "er1clap", Qt::LeftButton, 11, "er1clap"},
+        {"free space of EA-1 Part 2", "ea1part2", Qt::MiddleButton, 4, "ea1part2"},
+        {"free space of ER-1 EFX", "er1efx", Qt::MiddleButton, 11, "er1efx"},
+        {"free space of EA-1 Part 1", "ea1part1", Qt::LeftButton, 2, "ea1part1"},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.what);
+        form->engine.Channel = 15;
+        if (field(step.target))
+            pressField(step.target);
+        else
+            pressFreeSpace(step.target, step.button);
+        EXPECT_EQ(form->engine.Channel, step.channel);
+        EXPECT_EQ(form->currentGroup, group(step.current));
+    }
+    // The presses on free space left the focus on the EA-1 Part 1 field.
+    EXPECT_EQ(QApplication::focusWidget(), field("DragTweak3"));
+}
+
+TEST_F(FormGroupsTest, CommandsStopAtTheFirstFailingSend) {
+    start();
+    for (TDragTweak* f : form->AllFields)
+        f->SetPosition(1);
+    bus->failSendsWith = "boom";
+
+    const struct {
+        const char* group;
+        QAction* TForm1::*item;
+        int changes;       // index of the one field that may change, or -1
+        const char* shows; // what that field then shows, when known
+    } cases[] = {
+        {"er1synth1", &TForm1::Random1, 0, nullptr},
+        {"ea1part1", &TForm1::Random1, 1, nullptr}, // "Porta" is passed by
+        {"er1a1", &TForm1::Reset1, 0, "63"},
+        {"ea1part2", &TForm1::Sendback1, -1, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.group);
+        errors.clear();
+        QStringList expected = captionsOf(c.group);
+        command(c.group, form.get()->*c.item);
+        EXPECT_EQ(errors, QStringList{"boom."});
+        QStringList after = captionsOf(c.group);
+        if (c.changes >= 0 && !c.shows)
+            expected[c.changes] = after[c.changes];
+        else if (c.shows)
+            expected[c.changes] = QLatin1String(c.shows);
+        EXPECT_EQ(after, expected);
+    }
+    EXPECT_TRUE(bus->sent().empty());
+}
+
+} // namespace

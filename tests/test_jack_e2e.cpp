@@ -1,0 +1,173 @@
+// The port layer over RtMidi's JACK API, against a private JACK server and a client that
+// stands in for the instruments.
+#include "jack/JackServer.h"
+#include "jack/StandInInstrument.h"
+
+#include "midi/MidiErrors.h"
+#include "midi/RtMidiBackend.h"
+#include "midi/TMIDIappUtil.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+
+#include <QCoreApplication>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <thread>
+#include <vector>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Message = StandInInstrument::Message;
+
+class JackEndToEnd : public JackTest {
+protected:
+    void SetUp() override {
+        JackTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        // The instrument is there before the ports, which count the devices when created.
+        instrument = std::make_unique<StandInInstrument>("standin");
+        ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+        system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
+        engine.OUTPUT = &output();
+        engine.INPUT = &input();
+    }
+
+    TMidiOutput& output() {
+        if (!out)
+            out = std::make_unique<TMidiOutput>(system->makeOutput());
+        return *out;
+    }
+    TMidiInput& input() {
+        if (!in)
+            in = std::make_unique<TMidiInput>(system->makeInput());
+        return *in;
+    }
+
+    // Runs the user-interface thread's side until done() holds or the time runs out.
+    static bool handleNoticesUntil(const std::function<bool()>& done,
+                                   std::chrono::milliseconds timeout = 10s) {
+        const auto deadline = std::chrono::steady_clock::now() + timeout;
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > deadline)
+                return false;
+            QCoreApplication::processEvents();
+            std::this_thread::sleep_for(1ms);
+        }
+        return true;
+    }
+
+    std::unique_ptr<StandInInstrument> instrument;
+    std::unique_ptr<RtMidiSystem> system;
+    std::unique_ptr<TMidiOutput> out;
+    std::unique_ptr<TMidiInput> in;
+    TMIDIappUtil engine;
+};
+
+TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
+    QStringList names;
+    engine.ListOutputDevices(names);
+    const int device = names.indexOf(QString::fromStdString(instrument->InPortName()));
+    ASSERT_GE(device, 0) << names.join(", ").toStdString();
+    output().SetDeviceID(device);
+    output().Open();
+    ASSERT_TRUE(output().IsOpen());
+    EXPECT_EQ(output().ProductName().toStdString(), instrument->InPortName());
+
+    std::vector<Message> expected = {{0xB0, 0x63, 0x03}, {0xB0, 0x62, 0x08}, {0xB0, 0x06, 0x64}};
+    for (int i = 0; i < 300; ++i)
+        expected.push_back({static_cast<unsigned char>(0x90 | (i % 16)),
+                            static_cast<unsigned char>(i % 128),
+                            static_cast<unsigned char>(i / 3)});
+    for (const Message& m : expected)
+        engine.SendShort(m[0], m[1], m[2]);
+
+    ASSERT_TRUE(instrument->WaitForReceived(expected.size(), 10s))
+        << instrument->Received().size() << " of " << expected.size() << " arrived";
+    std::this_thread::sleep_for(50ms); // nothing more may follow
+    EXPECT_EQ(instrument->Received(), expected);
+
+    output().Close();
+    EXPECT_THROW(engine.SendShort(0xB0, 6, 0), EmidioutputError);
+}
+
+TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {
+    QStringList names;
+    engine.ListInputDevices(names);
+    const int device = names.indexOf(QString::fromStdString(instrument->OutPortName()));
+    ASSERT_GE(device, 0) << names.join(", ").toStdString();
+
+    std::vector<Message> got;
+    int notices = 0;
+    bool onOtherThread = false;
+    const auto uiThread = std::this_thread::get_id();
+    input().OnMidiInput = [&](TMidiInput* sender) {
+        ++notices;
+        onOtherThread |= std::this_thread::get_id() != uiThread;
+        while (sender->MessageCount() > 0) {
+            const auto e = sender->GetMidiEvent();
+            if (!e)
+                break;
+            got.push_back(e->MidiMessage == 0xF0 ? Message(e->Sysex.begin(), e->Sysex.end())
+                                                 : Message{e->MidiMessage, e->Data1, e->Data2});
+        }
+    };
+    input().SetDeviceID(device);
+    input().Open();
+    ASSERT_TRUE(input().IsOpen());
+    input().Start();
+
+    const std::vector<Message> sent = {
+        {0xF8},
+        {0xB1, 0x63, 0x02},
+        {0xFE},
+        {0xB1, 0x62, 0x07},
+        {0xF8},
+        {0xB1, 0x06, 0x00},
+        {0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7},
+        {0xC4, 0x05},
+        {0x90, 0x3C, 0x40},
+    };
+    for (const Message& m : sent)
+        ASSERT_TRUE(instrument->Send(m));
+    const std::vector<Message> expected = {
+        {0xB1, 0x63, 0x02}, {0xB1, 0x62, 0x07},
+        {0xB1, 0x06, 0x00}, {0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7},
+        {0xC4, 0x05, 0x00}, {0x90, 0x3C, 0x40},
+    };
+    ASSERT_TRUE(handleNoticesUntil([&] { return got.size() >= expected.size(); }))
+        << got.size() << " of " << expected.size() << " arrived";
+    EXPECT_EQ(got, expected);
+    EXPECT_GE(notices, 1);
+    EXPECT_FALSE(onOtherThread);
+
+    // Once closed, the port takes nothing more and raises nothing.
+    input().Close();
+    const int noticesAtClose = notices;
+    ASSERT_TRUE(instrument->Send({0x90, 0x3D, 0x40}));
+    ASSERT_TRUE(instrument->WaitUntilSent(2s));
+    handleNoticesUntil([] { return false; }, 100ms);
+    EXPECT_EQ(notices, noticesAtClose);
+    EXPECT_EQ(got.size(), expected.size());
+}
+
+TEST_F(JackEndToEnd, ChosenByNameThroughTheEnvironment) {
+    setenv("MORVISH_MIDI_API", "jack", 1);
+    const auto chosen = CreateDefaultMidiSystem();
+    unsetenv("MORVISH_MIDI_API");
+    EXPECT_EQ(chosen->name(), "jack");
+    TMidiOutput port(chosen->makeOutput());
+    QStringList names;
+    engine.OUTPUT = &port;
+    engine.ListOutputDevices(names);
+    EXPECT_TRUE(names.contains(QString::fromStdString(instrument->InPortName())))
+        << names.join(", ").toStdString();
+}
+
+} // namespace
