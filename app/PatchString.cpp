@@ -8,11 +8,14 @@ constexpr const char* NotAnInteger = "'$%1' is not a valid integer value";
 
 constexpr const char* NameEmpty = "A patch name cannot be empty";
 constexpr const char* NameOuterBlank = "A patch name cannot begin or end with a blank";
-constexpr const char* NameEquals = "A patch name cannot contain \"=\"";
+constexpr const char* NameEquals =
+    "A patch name cannot contain \"=\", which the library file puts between name and value";
 constexpr const char* NameControl =
     "A patch name cannot contain line breaks, tabs or other control characters";
-constexpr const char* NameLeading = "A patch name cannot begin with \";\", \"[\" or \"#\"";
-constexpr const char* NameCharacter = "A patch name cannot contain the character \"%1\"";
+constexpr const char* NameLeading = "A patch name cannot begin with \";\", \"[\" or \"#\", which "
+                                    "the library file would read as a comment or a section";
+constexpr const char* NameCharacter =
+    "A patch name cannot contain the character \"%1\": the library file holds 8-bit text only";
 
 int HexDigit(QChar c) {
     const char16_t u = c.unicode();

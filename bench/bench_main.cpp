@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 
 #if MORVISH_BENCH_JACK
-#include "tests/jack/JackServer.h"
-#include "tests/jack/StandInInstrument.h"
+#include "JackServer.h"
+#include "StandInInstrument.h"
 #endif
 
 #include <algorithm>
@@ -117,13 +117,14 @@ void benchSendMemory() {
 
 #if MORVISH_BENCH_JACK
 void benchSendJack() {
-    JackServer server;
-    if (!server.start()) {
-        std::printf("sending through JACK: skipped (no JACK server could be started)\n");
+    std::string error;
+    JackServer* server = JackServer::Shared(&error);
+    if (!server) {
+        std::printf("sending through JACK: skipped (%s)\n", error.c_str());
         return;
     }
-    StandInInstrument instrument;
-    if (!instrument.open()) {
+    StandInInstrument instrument("benchstandin");
+    if (!instrument.IsValid()) {
         std::printf("sending through JACK: skipped (stand-in client failed)\n");
         return;
     }
@@ -132,7 +133,7 @@ void benchSendJack() {
     TForm1& form = *w.form;
     int device = -1;
     for (int i = 0; i < form.outbox->count(); ++i)
-        if (form.outbox->itemText(i).contains(QString::fromStdString(instrument.inPortName())))
+        if (form.outbox->itemText(i).contains(QString::fromStdString(instrument.InPortName())))
             device = i;
     if (device < 0) {
         std::printf("sending through JACK: skipped (stand-in port not listed)\n");

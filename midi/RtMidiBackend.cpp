@@ -109,7 +109,8 @@ public:
         return false;
     }
     void close() override {
-        if (!in_)
+        // A callback is set exactly while a port is open; RtMidi warns on cancelling none.
+        if (!in_ || !callback_)
             return;
         try {
             in_->closePort();

@@ -69,9 +69,12 @@ TEST(PatchName, RefusesNamesAnIniKeyCannotCarry) {
     };
     for (const QString& name : names)
         EXPECT_FALSE(PatchNameProblem(name).isEmpty()) << name.toStdString();
-    EXPECT_EQ(PatchNameProblem("a=b"), "A patch name cannot contain \"=\"");
+    EXPECT_EQ(
+        PatchNameProblem("a=b"),
+        "A patch name cannot contain \"=\", which the library file puts between name and value");
     EXPECT_EQ(PatchNameProblem(QStringLiteral("\u20ACuro")),
-              QStringLiteral("A patch name cannot contain the character \"\u20AC\""));
+              QStringLiteral("A patch name cannot contain the character \"\u20AC\": the library "
+                             "file holds 8-bit text only"));
 }
 
 TEST(PatchName, OtherNamesStoreAndReadBackUnchanged) {
