@@ -262,6 +262,9 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
     if (!file.open(QIODevice::WriteOnly))
         ThrowUnableToWrite(fileName_);
     // An uncommitted QSaveFile removes its temporary file, leaving the old file as it was.
-    if (file.write(updated) != updated.size() || !file.commit())
+    // The explicit flush matters: a small file sits in Qt's write buffer until commit, and
+    // Qt 6.4's commit renames the file into place even when that last write falls short (a
+    // full disk), which would replace the library with a truncated copy.
+    if (file.write(updated) != updated.size() || !file.flush() || !file.commit())
         ThrowUnableToWrite(fileName_);
 }

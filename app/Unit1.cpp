@@ -490,8 +490,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);
     std::uint16_t key = VirtualKeyOf(keyEvent);
+    // Return in the name box would pick the entry that matches the typed text; a typed name
+    // must select nothing, so recall always needs a pick from the list.
+    const bool nameBoxReturn = widget == ea1synth12->lineEdit() &&
+                               (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter);
     if (key == 0)
-        return false;
+        return nameBoxReturn;
     const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
     if (type == QEvent::KeyPress) {
         FormKeyDown(key, shift);
@@ -499,7 +503,7 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         // X11 turns a held key's repeat into release/press pairs: only the real release counts.
         FormKeyUp(key, shift);
     }
-    return false;
+    return nameBoxReturn;
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -18,8 +18,8 @@
 #include <QTemporaryDir>
 
 #if MORVISH_BENCH_JACK
-#include "JackServer.h"
-#include "StandInInstrument.h"
+#include "jack/JackServer.h"
+#include "jack/StandInInstrument.h"
 #endif
 
 #include <algorithm>

@@ -308,6 +308,8 @@ TEST_F(FormLibraryTest, RecallTakesOnlyANamePickedFromTheList) {
     // Typing over a picked entry, even the same name, leaves no entry picked.
     pickName("lead");
     typeName("lead");
+    // Return in the name box does not pick the entry that matches the typed text either.
+    QTest::keyClick(form->ea1synth12->lineEdit(), Qt::Key_Return);
     bus->clearSent();
     click("Button18");
     EXPECT_EQ(captionsOf("er1ch"), before);

@@ -123,6 +123,14 @@ void JackServer::Stop() {
     pid_ = -1;
 }
 
+void JackServer::Kill() {
+    if (pid_ <= 0)
+        return;
+    kill(pid_, SIGKILL);
+    waitpid(pid_, nullptr, 0);
+    pid_ = -1;
+}
+
 JackServer* JackServer::Shared(std::string* error) {
     static std::string failure;
     static std::unique_ptr<JackServer> server = [] {

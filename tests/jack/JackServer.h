@@ -20,6 +20,8 @@ public:
     // reason in error.
     bool Start(std::chrono::milliseconds timeout, std::string& error);
     void Stop();
+    // Ends the server the way a crash does (SIGKILL): clients get no word of it.
+    void Kill();
     bool IsRunning() const { return pid_ > 0; }
     const std::string& Name() const { return name_; }
     // The command line used, for messages.

@@ -1,0 +1,595 @@
+// Faults around the program's files: a store killed half way, a library or folder that cannot
+// be written, a full disk, settings and libraries full of junk.
+
+#include "FormFixture.h"
+#include "StoreSequence.h"
+
+#include "app/IniFile.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+
+#include <QAbstractItemView>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QThread>
+
+#include <cerrno>
+#include <csignal>
+#include <cstring>
+#include <functional>
+#include <optional>
+#include <random>
+#include <tuple>
+#include <utility>
+
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace {
+
+// The values that the ER-1 Close Hihat group shows at start-up, as a patch string.
+constexpr const char* HihatAtStart = "40407F400040";
+
+QByteArray ReadAll(const QString& path) {
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+void WriteAll(const QString& path, const QByteArray& bytes) {
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+    ASSERT_EQ(file.write(bytes), bytes.size());
+}
+
+// Where two byte strings first differ, for failure messages.
+std::string FirstDifference(const QByteArray& a, const QByteArray& b) {
+    qsizetype i = 0;
+    while (i < a.size() && i < b.size() && a[i] == b[i])
+        ++i;
+    return "sizes " + std::to_string(a.size()) + " and " + std::to_string(b.size()) +
+           ", first difference at byte " + std::to_string(i);
+}
+
+QByteArray Junk(std::mt19937& random, qsizetype size) {
+    QByteArray bytes(size, Qt::Uninitialized);
+    for (char& c : bytes)
+        c = static_cast<char>(random());
+    return bytes;
+}
+
+// Makes a file or folder unwritable until destroyed. Root ignores permission bits, so as root
+// the immutable attribute (chattr +i) stands in for them: it refuses writes, renames and new
+// files even to root.
+class WriteProtection {
+public:
+    explicit WriteProtection(const QString& path) : path_(path) {
+        if (::geteuid() == 0) {
+            immutable_ = true;
+            active_ = SetImmutable(true);
+        } else {
+            permissions_ = QFile::permissions(path);
+            const auto writeBits =
+                QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
+            active_ = QFile::setPermissions(path, permissions_ & ~writeBits);
+        }
+    }
+    ~WriteProtection() {
+        if (!active_)
+            return;
+        if (immutable_)
+            SetImmutable(false);
+        else
+            QFile::setPermissions(path_, permissions_);
+    }
+    WriteProtection(const WriteProtection&) = delete;
+    WriteProtection& operator=(const WriteProtection&) = delete;
+    bool Active() const { return active_; }
+
+private:
+    bool SetImmutable(bool on) {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        if (ok) {
+            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        }
+        ::close(fd);
+        return ok;
+    }
+
+    QString path_;
+    bool immutable_ = false;
+    bool active_ = false;
+    QFile::Permissions permissions_;
+};
+
+// Runs `undo` when it goes out of scope, unless lifted earlier.
+class Undo {
+public:
+    Undo() = default;
+    explicit Undo(std::function<void()> undo) : undo_(std::move(undo)) {}
+    Undo(Undo&& other) noexcept : undo_(std::exchange(other.undo_, nullptr)) {}
+    Undo& operator=(Undo&& other) noexcept {
+        lift();
+        undo_ = std::exchange(other.undo_, nullptr);
+        return *this;
+    }
+    ~Undo() { lift(); }
+    void lift() {
+        if (undo_)
+            std::exchange(undo_, nullptr)();
+    }
+
+private:
+    std::function<void()> undo_;
+};
+
+class FaultFiles : public FormFixture {
+protected:
+    QString libraryFolder() const { return dir.filePath(QStringLiteral("lib")); }
+    QString libraryPath() const { return libraryFolder() + QStringLiteral("/morvish.lib"); }
+    QString unableToWrite() const {
+        return QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(libraryPath()) +
+               QLatin1Char('.');
+    }
+
+    // As FormFixture::start, with the library in libraryFolder().
+    TForm1& startWindow(bool openPorts = true) {
+        if (openPorts) {
+            store(QStringLiteral("out"), QStringLiteral("0"));
+            store(QStringLiteral("in"), QStringLiteral("0"));
+        }
+        form = std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(bus), libraryFolder());
+        form->show();
+        form->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        bus->clearSent();
+        return *form;
+    }
+
+    QStringList names() const {
+        QStringList list;
+        for (int i = 0; i < form->ea1synth12->count(); ++i)
+            list.append(form->ea1synth12->itemText(i));
+        return list;
+    }
+
+    // Types into the name box as the user would, replacing what it held.
+    void typeName(const QString& name) {
+        QLineEdit* edit = form->ea1synth12->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, name);
+        ASSERT_EQ(form->ea1synth12->currentText(), name);
+    }
+
+    // Picks the name from the box's drop-down list with the mouse.
+    void pickName(const QString& name) {
+        QComboBox* box = form->ea1synth12;
+        const int row = box->findText(name, Qt::MatchExactly);
+        ASSERT_GE(row, 0) << name.toStdString();
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000));
+        view->scrollTo(box->model()->index(row, 0));
+        const QRect item = view->visualRect(box->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000));
+        ASSERT_EQ(box->currentIndex(), row);
+    }
+
+    void click(const char* button) {
+        QPushButton* b = form->LibraryButton(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QStringList captionsOf(const char* groupName) const {
+        QStringList texts;
+        for (TDragTweak* f : group(groupName)->Fields)
+            texts.append(f->Caption());
+        return texts;
+    }
+
+    QStringList filesInLibraryFolder() const {
+        return QDir(libraryFolder()).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot);
+    }
+};
+
+// ---------------------------------------------------------------- a store killed half way
+
+TEST_F(FaultFiles, StoreKilledAtAnyMomentLeavesTheOldOrTheNewLibraryWhole) {
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    // 20,000 entries, about 2 MB, with another section after them so that new keys go into
+    // the middle of the file.
+    QByteArray state = "; large library\r\n[patch]\r\n";
+    for (int i = 0; i < 20000; ++i)
+        state += QStringLiteral("library entry %1 with a name long enough to make the file big="
+                                "%2%2%2%2%2%2%2%2%2%2%2%2%2%2%2%2%2\r\n")
+                     .arg(i, 5, 10, QLatin1Char('0'))
+                     .arg(i % 128, 2, 16, QLatin1Char('0'))
+                     .toUpper()
+                     .toLatin1();
+    state += "[other]\r\nkept=1\r\n";
+    ASSERT_GT(state.size(), 2'000'000);
+    WriteAll(libraryPath(), state);
+
+    long long done = -1; // the last store the file holds
+    int strayFiles = 0;
+    std::mt19937 random(4242);
+    for (int round = 0; round < 20; ++round) {
+        SCOPED_TRACE(testing::Message() << "round " << round << ", stores done " << done + 1);
+        QProcess child;
+        child.start(QString::fromLocal8Bit(MORVISH_STORE_CHILD),
+                    {libraryPath(), QString::number(done + 1)});
+        ASSERT_TRUE(child.waitForStarted(10000)) << child.errorString().toStdString();
+        QThread::usleep(std::uniform_int_distribution<unsigned>(0, 200'000)(random));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished(10000));
+        ASSERT_EQ(child.exitStatus(), QProcess::CrashExit)
+            << "the child ended by itself: " << child.readAllStandardError().toStdString();
+
+        // The child reports each store once it has returned; the kill may fall after a store
+        // has replaced the file but before it was reported.
+        QByteArray out = child.readAllStandardOutput();
+        out.truncate(out.lastIndexOf('\n') + 1); // a half-written report does not count
+        for (const QByteArray& line : out.split('\n')) {
+            if (line.isEmpty())
+                continue;
+            ASSERT_EQ(line.toLongLong(), done + 1);
+            ++done;
+            state = IniText::WithValue(state, QStringLiteral("patch"), StoreKey(done),
+                                       StoreValue(done));
+        }
+        const QByteArray now = ReadAll(libraryPath());
+        const QByteArray next = IniText::WithValue(state, QStringLiteral("patch"),
+                                                   StoreKey(done + 1), StoreValue(done + 1));
+        if (now == next) {
+            state = next;
+            ++done;
+        } else {
+            ASSERT_EQ(now, state) << "neither the old nor the new library: "
+                                  << FirstDifference(now, state);
+        }
+        strayFiles += static_cast<int>(filesInLibraryFolder().size()) - 1;
+    }
+    ASSERT_GE(done, 0) << "no store finished in any round; the test proved nothing";
+    RecordProperty("stores", static_cast<int>(done + 1));
+    RecordProperty("strayFiles", strayFiles);
+
+    // Whatever a killed store left behind, the window lists every name and stores again.
+    startWindow();
+    EXPECT_EQ(form->ea1synth12->count(), 20000 + std::min<long long>(done + 1, 37));
+    typeName(QStringLiteral("after the kills"));
+    click("Button16");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(ReadAll(libraryPath()),
+              IniText::WithValue(state, QStringLiteral("patch"), QStringLiteral("after the kills"),
+                                 QLatin1String(HihatAtStart)));
+}
+
+// ---------------------------------------------------------------- a library that cannot be written
+
+enum class WriteFault { ReadOnlyFile, ReadOnlyFolder, FullDisk, FileSizeLimit };
+
+// The fault, and whether the library is large: a small one waits in Qt's write buffer until
+// the store commits, a large one is written straight through.
+using UnwritableCase = std::tuple<WriteFault, bool>;
+
+class FaultUnwritable : public FaultFiles, public testing::WithParamInterface<UnwritableCase> {
+protected:
+    // Puts the library folder on a tmpfs of its own, so that it can be filled.
+    std::optional<QString> mountSmallDisk(Undo& unmount) {
+        const QByteArray folder = QFile::encodeName(libraryFolder());
+        if (::mount("tmpfs", folder.constData(), "tmpfs", 0, "size=256k,mode=0755") != 0)
+            return QStringLiteral("cannot mount a tmpfs here: ") +
+                   QString::fromLocal8Bit(std::strerror(errno));
+        unmount = Undo([folder] { ::umount2(folder.constData(), MNT_DETACH); });
+        return std::nullopt;
+    }
+
+    // Sets the fault up; returns why it cannot be done here, if so.
+    std::optional<QString> arm(WriteFault fault, Undo& lift) {
+        switch (fault) {
+        case WriteFault::ReadOnlyFile:
+        case WriteFault::ReadOnlyFolder: {
+            auto protection = std::make_shared<WriteProtection>(
+                fault == WriteFault::ReadOnlyFile ? libraryPath() : libraryFolder());
+            if (!protection->Active())
+                return QStringLiteral("cannot make the library or its folder unwritable here");
+            lift = Undo([protection]() mutable { protection.reset(); });
+            return std::nullopt;
+        }
+        case WriteFault::FullDisk: {
+            // Fill every free block; the library itself stays as it is.
+            QFile filler(libraryFolder() + QStringLiteral("/filler"));
+            if (!filler.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+                return QStringLiteral("cannot create the filler file");
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) > 0) {
+            }
+            filler.close();
+            const QString fillerPath = filler.fileName();
+            lift = Undo([fillerPath] { QFile::remove(fillerPath); });
+            return std::nullopt;
+        }
+        case WriteFault::FileSizeLimit: {
+            // No file may grow beyond the library's present size: the store's new file is
+            // cut short with EFBIG, as on a full disk. SIGXFSZ would end the process.
+            rlimit old{};
+            if (::getrlimit(RLIMIT_FSIZE, &old) != 0)
+                return QStringLiteral("getrlimit failed");
+            rlimit limited = old;
+            limited.rlim_cur = static_cast<rlim_t>(QFileInfo(libraryPath()).size());
+            const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
+            if (::setrlimit(RLIMIT_FSIZE, &limited) != 0) {
+                std::signal(SIGXFSZ, oldHandler);
+                return QStringLiteral("setrlimit(RLIMIT_FSIZE) refused");
+            }
+            lift = Undo([old, oldHandler] {
+                ::setrlimit(RLIMIT_FSIZE, &old);
+                std::signal(SIGXFSZ, oldHandler);
+            });
+            return std::nullopt;
+        }
+        }
+        return QStringLiteral("unknown fault");
+    }
+};
+
+TEST_P(FaultUnwritable, StoreReportsThePathAndLeavesTheLibraryAsItWas) {
+    const auto [fault, large] = GetParam();
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    Undo unmount;
+    if (fault == WriteFault::FullDisk) {
+        if (const auto refused = mountSmallDisk(unmount))
+            GTEST_SKIP() << refused->toStdString();
+    }
+
+    QByteArray before = "[patch]\r\nkeep=00\r\n";
+    const int entries = large ? 5000 : 300;
+    for (int i = 0; i < entries; ++i)
+        before += QByteArray("entry ") + QByteArray::number(i) + "=190000007F00\r\n";
+    ASSERT_LT(before.size(), large ? 200'000 : 16'000);
+    WriteAll(libraryPath(), before);
+    startWindow();
+    ASSERT_EQ(form->ea1synth12->count(), entries + 1);
+
+    Undo lift;
+    if (const auto refused = arm(fault, lift))
+        GTEST_SKIP() << refused->toStdString();
+    typeName(QStringLiteral("new"));
+    click("Button16");
+    typeName(QStringLiteral("KEEP"));
+    click("Button16");
+    lift.lift();
+
+    EXPECT_EQ(errors, QStringList(2, unableToWrite()));
+    EXPECT_EQ(questions, QStringList{"KEEP already exists. Do you want to overwrite?"});
+    // The new name was listed before the write was tried, and stays.
+    EXPECT_TRUE(names().contains(QStringLiteral("new")));
+    EXPECT_EQ(form->ea1synth12->count(), entries + 2);
+    EXPECT_EQ(ReadAll(libraryPath()), before) << FirstDifference(ReadAll(libraryPath()), before);
+    EXPECT_EQ(filesInLibraryFolder(), QStringList{"morvish.lib"}) << "a temporary file was left";
+
+    // Nothing of the fault outlasts it: the same store now goes through.
+    errors.clear();
+    typeName(QStringLiteral("new"));
+    click("Button16");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(ReadAll(libraryPath()), before + "new=" + HihatAtStart + "\r\n");
+    closeForm();
+}
+
+std::string UnwritableCaseName(const testing::TestParamInfo<UnwritableCase>& info) {
+    static const char* const faults[] = {"ReadOnlyFile", "ReadOnlyFolder", "FullDiskTmpfs",
+                                         "FullDiskFileSizeLimit"};
+    return std::string(faults[static_cast<int>(std::get<0>(info.param))]) +
+           (std::get<1>(info.param) ? "LargeLibrary" : "SmallLibrary");
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Fault, FaultUnwritable,
+    testing::Combine(testing::Values(WriteFault::ReadOnlyFile, WriteFault::ReadOnlyFolder,
+                                     WriteFault::FullDisk, WriteFault::FileSizeLimit),
+                     testing::Bool()),
+    UnwritableCaseName);
+
+// ---------------------------------------------------------------- settings full of junk
+
+TEST_F(FaultFiles, JunkSettingsStartTheWindowAndClosingStoresSaneValues) {
+    std::mt19937 random(77);
+    QByteArray binary = Junk(random, 64 * 1024);
+    binary += "\n[setup]\nea1ch=3\n";
+    binary += QByteArray(1024 * 1024, '7'); // a 1 MB line without a break
+    binary +=
+        QByteArrayLiteral("\nhint=\x00\x01\xff\n[setup\n=\n==\n\xef\xbb\xbf\xc3\x28out=\x80\n");
+    binary += Junk(random, 4096);
+
+    const struct {
+        const char* name;
+        std::optional<QByteArray> file; // none: a folder stands where the file should be
+        int deviceErrors;
+        // Expected selections of channel, channel2, erchannel and the hint tick; -2: any.
+        int ea1ch, ea1ch2, er1ch, hint;
+    } cases[] = {
+        {"texts that are no numbers",
+         QByteArray("[setup]\nout=-123456789012\nin=junk\x01\nea1ch=-5\n"
+                    "ea1ch2=@Variant(\\0\\0\\0\\x7f\\xff\\xff\\xff\\xffjunk)\n"
+                    "er1ch=99999999999999999999\nhint=maybe\n"),
+         0, -1, 1, 9, 1},
+        {"numbers out of every range",
+         QByteArray("[setup]\nout=-3\nin=-70000\nea1ch=16\nea1ch2=0x7FFFFFFF\n"
+                    "er1ch=-2147483648\nhint=-0\n"),
+         2, -1, -1, -1, 0},
+        {"binary file", binary, -2, -2, -2, -2, -2},
+        {"folder in place of the file", std::nullopt, 0, 0, 1, 9, 1},
+    };
+    for (std::size_t i = 0; i < std::size(cases); ++i) {
+        const auto& c = cases[i];
+        SCOPED_TRACE(c.name);
+        // A settings folder of its own per case, so that no cached copy of a file carries over.
+        const QString settingsFolder = dir.filePath(QStringLiteral("settings%1").arg(i));
+        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, settingsFolder);
+        const QString settingsFile = settingsFolder + QStringLiteral("/zolvane/morvish.conf");
+        if (c.file) {
+            ASSERT_TRUE(QDir().mkpath(QFileInfo(settingsFile).path()));
+            WriteAll(settingsFile, *c.file);
+        } else {
+            ASSERT_TRUE(QDir().mkpath(settingsFile));
+        }
+
+        errors.clear();
+        startWindow(false);
+        if (c.deviceErrors >= 0) {
+            EXPECT_EQ(errors, QStringList(c.deviceErrors, QStringLiteral("Invalid device ID.")));
+        }
+        for (const QString& e : errors)
+            EXPECT_EQ(e, QStringLiteral("Invalid device ID."));
+        for (QComboBox* box :
+             {form->outbox, form->inbox, form->channel, form->channel2, form->erchannel}) {
+            EXPECT_GE(box->currentIndex(), -1) << box->objectName().toStdString();
+            EXPECT_LT(box->currentIndex(), box->count()) << box->objectName().toStdString();
+        }
+        // An open port is the one its box shows.
+        if (form->MidiOutput1->IsOpen()) {
+            EXPECT_EQ(form->outbox->currentIndex(), form->MidiOutput1->DeviceID());
+        }
+        if (form->MidiInput1->IsOpen()) {
+            EXPECT_EQ(form->inbox->currentIndex(), form->MidiInput1->DeviceID());
+        }
+        const int shown[] = {form->channel->currentIndex(), form->channel2->currentIndex(),
+                             form->erchannel->currentIndex(), form->showhint1->isChecked()};
+        const int expected[] = {c.ea1ch, c.ea1ch2, c.er1ch, c.hint};
+        for (int k = 0; k < 4; ++k)
+            if (expected[k] != -2) {
+                EXPECT_EQ(shown[k], expected[k]) << "box " << k;
+            }
+        EXPECT_EQ(form->HintsShown(), form->showhint1->isChecked());
+        closeForm();
+
+        if (!c.file) {
+            EXPECT_TRUE(QFileInfo(settingsFile).isDir()); // nothing to write to; no crash
+            continue;
+        }
+        // Closing stored plain numbers that the next start takes without a complaint.
+        const auto number = [&](const char* key, int low, int high) {
+            bool ok = false;
+            const int value = stored(QLatin1String(key)).toInt(&ok);
+            EXPECT_TRUE(ok) << key << " = " << stored(QLatin1String(key)).toStdString();
+            EXPECT_GE(value, low) << key;
+            EXPECT_LE(value, high) << key;
+        };
+        number("out", -1, 1);
+        number("in", 0, 1);
+        number("ea1ch", -1, 15);
+        number("ea1ch2", -1, 15);
+        number("er1ch", -1, 15);
+        number("hint", 0, 1);
+        errors.clear();
+        startWindow(false);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        EXPECT_EQ(form->channel->currentIndex(), shown[0]);
+        EXPECT_EQ(form->channel2->currentIndex(), shown[1]);
+        EXPECT_EQ(form->erchannel->currentIndex(), shown[2]);
+        EXPECT_EQ(form->showhint1->isChecked(), shown[3] != 0);
+        closeForm();
+    }
+}
+
+// ---------------------------------------------------------------- a library full of junk
+
+TEST_F(FaultFiles, JunkLibraryWithoutThePatchSectionGetsItAddedAtTheEnd) {
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    std::mt19937 random(1234);
+    QByteArray before = Junk(random, 4 * 1024 * 1024);
+    QByteArray longLine = Junk(random, 1024 * 1024);
+    longLine.replace('\n', '=');
+    before += longLine;
+    before += QByteArray(64 * 1024, '\0');
+    before += Junk(random, 10 * 1024 * 1024 - before.size());
+    before.replace(before.size() - 1, 1, "\x01"); // no line break at the end
+    ASSERT_TRUE(IniText::KeyNames(before, QStringLiteral("patch")).isEmpty());
+    WriteAll(libraryPath(), before);
+
+    startWindow();
+    EXPECT_TRUE(names().isEmpty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    typeName(QStringLiteral("after junk"));
+    click("Button16");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    closeForm();
+
+    const QByteArray after = ReadAll(libraryPath());
+    ASSERT_TRUE(after.startsWith(before)) << FirstDifference(after, before);
+    const QString added = QString::fromLatin1(after.mid(before.size()));
+    EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\r?\\n)\\[patch\\]\\1after junk=") +
+                                   HihatAtStart + QStringLiteral("\\1$"))
+                    .match(added)
+                    .hasMatch())
+        << added.toStdString();
+
+    // The next start lists the name, and recalling it puts the values back.
+    startWindow();
+    EXPECT_EQ(names(), QStringList{"after junk"});
+    for (TDragTweak* f : group("er1ch")->Fields)
+        f->SetPosition(1);
+    pickName(QStringLiteral("after junk"));
+    click("Button18");
+    EXPECT_EQ(captionsOf("er1ch"), (QStringList{"64", "64", "127", "64", "off", "64"}));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+TEST_F(FaultFiles, JunkAroundThePatchSectionIsKeptAndItsNamesWork) {
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    std::mt19937 random(99);
+    const QByteArray section = QByteArrayLiteral("\n[patch]\r\nbass=0A0B0C0D0001\r\n"
+                                                 "\x01\x02\xff\xfe\x00 no equals sign\r\n"
+                                                 "\xe9t\xe9=0102\r\n"
+                                                 "[junk]\r\n");
+    const QByteArray before = Junk(random, 1024 * 1024) + section + Junk(random, 1024 * 1024);
+    const QStringList listed{"bass", QString::fromLatin1("\xe9t\xe9")};
+    ASSERT_EQ(IniText::KeyNames(before, QStringLiteral("patch")), listed);
+    WriteAll(libraryPath(), before);
+
+    startWindow();
+    EXPECT_EQ(names(), listed);
+
+    // A new name goes in as one line at the end of the section; no other byte moves.
+    typeName(QStringLiteral("added"));
+    click("Button16");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    const QByteArray after = ReadAll(libraryPath());
+    const QByteArray line = QByteArray("added=") + HihatAtStart;
+    const qsizetype at = after.indexOf(line);
+    ASSERT_GE(at, 0);
+    const qsizetype lineEnd = after.indexOf('\n', at) + 1;
+    ASSERT_GT(lineEnd, 0);
+    EXPECT_GT(at, after.indexOf("\xe9t\xe9=0102"));
+    EXPECT_LT(at, after.indexOf("[junk]"));
+    QByteArray without = after;
+    without.remove(at, lineEnd - at);
+    EXPECT_EQ(without, before) << FirstDifference(without, before);
+
+    pickName(QStringLiteral("bass"));
+    click("Button18");
+    EXPECT_EQ(captionsOf("er1ch"), (QStringList{"10", "11", "12", "13", "off", "1"}));
+    EXPECT_FALSE(bus->sent().empty());
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+} // namespace
