@@ -1,5 +1,7 @@
 #include "TApplication.h"
 
+#include "midi/HandlerErrors.h"
+
 #include <QMessageBox>
 
 #include <exception>
@@ -14,9 +16,12 @@ TApplication::ErrorSink& errorSink() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(Title));
     setApplicationDisplayName(QString::fromLatin1(Title));
+    HandlerErrors::SetSink(
+        [](const std::exception& error) { ShowException(QString::fromUtf8(error.what())); });
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    // The last resort: handlers catch their own errors where the toolkit entered them.
     try {
         return QApplication::notify(receiver, event);
     } catch (const std::exception& e) {
@@ -44,4 +49,6 @@ void TApplication::ShowException(const QString& message) {
     box.exec();
 }
 
-void TApplication::SetErrorSink(ErrorSink sink) { errorSink() = std::move(sink); }
+void TApplication::SetErrorSink(ErrorSink sink) {
+    errorSink() = std::move(sink);
+}

@@ -10,6 +10,7 @@
 #include "controls/DragStep.h"
 #include "controls/TDragTweak.h"
 #include "controls/VirtualKey.h"
+#include "midi/HandlerErrors.h"
 #include "midi/MidiErrors.h"
 #include "midi/SharedRandom.h"
 #include "midi/TMidiInput.h"
@@ -69,7 +70,14 @@ QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
-QColor colourOf(ParameterMap::Rgb rgb) { return QColor(rgb.r, rgb.g, rgb.b); }
+// A handler entered from a signal: its error goes to the error box from here.
+template <class Handler> auto guarded(Handler handler) {
+    return [handler] { HandlerErrors::Guard(handler); };
+}
+
+QColor colourOf(ParameterMap::Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
 
 // Selects an entry without raising the box's change handler; an index without an entry
 // leaves the box without a selection.
@@ -169,6 +177,10 @@ TForm1::~TForm1() {
     qApp->removeEventFilter(this);
     disconnect(qApp, nullptr, this, nullptr);
     FormDestroy();
+    // The children die after this part of the window; what they signal on the way out must
+    // not reach the window's handlers.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
 }
 
 void TForm1::buildDeviceControls() {
@@ -178,7 +190,7 @@ void TForm1::buildDeviceControls() {
     outbox->setGeometry(38, 2, 185, 21);
     outbox->setMaxVisibleItems(20);
     outbox->setToolTip(QStringLiteral("MIDI output"));
-    connect(outbox, &QComboBox::activated, this, [this] { outboxChange(); });
+    connect(outbox, &QComboBox::activated, this, guarded([this] { outboxChange(); }));
 
     makeLabel(this, QStringLiteral("In"), 256, 8);
     inLED = new TShape(this);
@@ -193,7 +205,7 @@ void TForm1::buildDeviceControls() {
     inbox->setGeometry(280, 2, 185, 21);
     inbox->setMaxVisibleItems(20);
     inbox->setToolTip(QStringLiteral("MIDI input"));
-    connect(inbox, &QComboBox::activated, this, [this] { inboxChange(); });
+    connect(inbox, &QComboBox::activated, this, guarded([this] { inboxChange(); }));
 
     makeLabel(this, QStringLiteral("EA-1: 1 Ch"), 482, 8);
     channel = makeChannelBox(this, "channel", QStringLiteral("MIDI Channel of EA-1 part 1"));
@@ -205,7 +217,7 @@ void TForm1::buildDeviceControls() {
     erchannel = makeChannelBox(this, "erchannel", QStringLiteral("MIDI channel of ER-1"));
     erchannel->setGeometry(648, 26, 49, 21);
     for (QComboBox* box : {channel, channel2, erchannel})
-        connect(box, &QComboBox::activated, this, [this, box] { channelChange(box); });
+        connect(box, &QComboBox::activated, this, guarded([this, box] { channelChange(box); }));
 
     contfire = new QCheckBox(QStringLiteral("Continuous Fire"), this);
     contfire->setObjectName(QStringLiteral("contfire"));
@@ -224,13 +236,13 @@ void TForm1::buildDeviceControls() {
     showhint1->setObjectName(QStringLiteral("showhint1"));
     showhint1->setGeometry(586, 136, 97, 17);
     showhint1->setChecked(true);
-    connect(showhint1, &QCheckBox::clicked, this, [this] { showhint1Click(); });
+    connect(showhint1, &QCheckBox::clicked, this, guarded([this] { showhint1Click(); }));
 
     Button1 = new QPushButton(QStringLiteral("Button1"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
     Button1->setGeometry(608, 128, 75, 25);
     Button1->setVisible(false);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
 }
 
 void TForm1::buildGroups() {
@@ -238,9 +250,8 @@ void TForm1::buildGroups() {
         auto* group = new TParamGroup(def, this);
         group->setGeometry(def.x, def.y, def.width, def.height);
         group->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(group, &QWidget::customContextMenuRequested, this, [this, group](const QPoint& p) {
-            showGroupMenu(group, group->mapToGlobal(p));
-        });
+        connect(group, &QWidget::customContextMenuRequested, this,
+                [this, group](const QPoint& p) { showGroupMenu(group, group->mapToGlobal(p)); });
         group->OnMouseDown = [this](TParamGroup* g, TMouseButton b, TShiftState s, int x, int y) {
             ea1part1MouseDown(g, b, s, x, y);
         };
@@ -336,12 +347,13 @@ void TForm1::buildLibraryBox() {
         store->setGeometry(def.x, 47, def.width, 15);
         store->setFont(italic);
         store->setFocusPolicy(Qt::TabFocus);
-        connect(store, &QPushButton::clicked, this, [this, group] { StoreClick(group); });
+        connect(store, &QPushButton::clicked, this, guarded([this, group] { StoreClick(group); }));
         auto* recall = new QPushButton(QLatin1String(def.recallCaption), libbox);
         recall->setObjectName(QLatin1String(def.recall));
         recall->setGeometry(def.x, 65, def.width, 15);
         recall->setFocusPolicy(Qt::TabFocus);
-        connect(recall, &QPushButton::clicked, this, [this, group] { RecallClick(group); });
+        connect(recall, &QPushButton::clicked, this,
+                guarded([this, group] { RecallClick(group); }));
     }
 }
 
@@ -355,14 +367,14 @@ void TForm1::buildMenu() {
     Reset1 = PopupMenu1->addAction(QStringLiteral("Reset"));
     Reset1->setObjectName(QStringLiteral("Reset1"));
     connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
-    connect(Random1, &QAction::triggered, this, [this] { Random1Click(); });
-    connect(Sendback1, &QAction::triggered, this, [this] { Sendback1Click(); });
-    connect(Reset1, &QAction::triggered, this, [this] { Reset1Click(); });
+    connect(Random1, &QAction::triggered, this, guarded([this] { Random1Click(); }));
+    connect(Sendback1, &QAction::triggered, this, guarded([this] { Sendback1Click(); }));
+    connect(Reset1, &QAction::triggered, this, guarded([this] { Reset1Click(); }));
 }
 
 void TForm1::setTabOrder() {
-    QWidget* order[] = {channel, channel2, erchannel, inbox, outbox, contfire, contupdate,
-                        Button1, ea1synth12, showhint1};
+    QWidget* order[] = {channel,  channel2,   erchannel, inbox,      outbox,
+                        contfire, contupdate, Button1,   ea1synth12, showhint1};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }
@@ -456,8 +468,8 @@ void TForm1::FormDestroy() {
         settingsStore->setValue(QLatin1String(KeyIn), QString::number(MidiInput1->DeviceID()));
     if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
         settingsStore->setValue(QLatin1String(KeyOut), QString::number(MidiOutput1->DeviceID()));
-    settingsStore->setValue(QLatin1String(KeyHint), showhint1->isChecked() ? QStringLiteral("1")
-                                                                           : QStringLiteral("0"));
+    settingsStore->setValue(QLatin1String(KeyHint),
+                            showhint1->isChecked() ? QStringLiteral("1") : QStringLiteral("0"));
     settingsStore->endGroup();
     settingsStore->sync();
     settingsStore.reset();
@@ -471,9 +483,13 @@ QString TForm1::LibraryPath() const {
     return QDir::toNativeSeparators(folder + QLatin1String(LibraryFileName));
 }
 
-void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift) { engine.HandleKeyDown(key, shift); }
+void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift) {
+    engine.HandleKeyDown(key, shift);
+}
 
-void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) { engine.HandleKeyUp(key, shift); }
+void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
+    engine.HandleKeyUp(key, shift);
+}
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     const QEvent::Type type = event->type();
@@ -492,16 +508,17 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     std::uint16_t key = VirtualKeyOf(keyEvent);
     // Return in the name box would pick the entry that matches the typed text; a typed name
     // must select nothing, so recall always needs a pick from the list.
-    const bool nameBoxReturn = widget == ea1synth12->lineEdit() &&
-                               (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter);
+    const bool nameBoxReturn =
+        widget == ea1synth12->lineEdit() &&
+        (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter);
     if (key == 0)
         return nameBoxReturn;
     const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
     if (type == QEvent::KeyPress) {
-        FormKeyDown(key, shift);
+        HandlerErrors::Guard([&] { FormKeyDown(key, shift); });
     } else if (!keyEvent->isAutoRepeat()) {
         // X11 turns a held key's repeat into release/press pairs: only the real release counts.
-        FormKeyUp(key, shift);
+        HandlerErrors::Guard([&] { FormKeyUp(key, shift); });
     }
     return nameBoxReturn;
 }
@@ -510,7 +527,7 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // A key released while another window is active never reaches us: stop its notes now.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !destroyed_)
-        engine.ReleaseAllHeld();
+        HandlerErrors::Guard([this] { engine.ReleaseAllHeld(); });
 }
 
 // ---------------------------------------------------------------- device and channel boxes
@@ -528,11 +545,17 @@ void TForm1::inboxChange() {
     MidiInput1->Start();
 }
 
-void TForm1::channelChange(QComboBox* sender) { engine.Channel = sender->currentIndex(); }
+void TForm1::channelChange(QComboBox* sender) {
+    engine.Channel = sender->currentIndex();
+}
 
-void TForm1::erchannelEnter(QComboBox* sender) { engine.Channel = sender->currentIndex(); }
+void TForm1::erchannelEnter(QComboBox* sender) {
+    engine.Channel = sender->currentIndex();
+}
 
-void TForm1::showhint1Click() { showHints_ = showhint1->isChecked(); }
+void TForm1::showhint1Click() {
+    showHints_ = showhint1->isChecked();
+}
 
 void TForm1::Button1Click() {
     QStringList names;
@@ -616,7 +639,9 @@ void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
     }
 }
 
-void TForm1::Timer1Timer() { inLED->SetBrushColor(Maroon); }
+void TForm1::Timer1Timer() {
+    inLED->SetBrushColor(Maroon);
+}
 
 // ---------------------------------------------------------------- group focus and commands
 

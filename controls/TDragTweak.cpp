@@ -1,5 +1,7 @@
 #include "TDragTweak.h"
 
+#include "midi/HandlerErrors.h"
+
 #include "DragStep.h"
 #include "VirtualKey.h"
 #include "midi/MidiErrors.h"
@@ -216,6 +218,14 @@ void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
         OnMouseDown(this, *button, ShiftStateOf(event->modifiers(), event->buttons()) | extra,
                     at.x(), at.y());
     }
+}
+
+bool TDragTweak::event(QEvent* event) {
+    // The owner's handlers may fail (a send with no device open); the error ends the handler
+    // here and goes to the error box instead of unwinding through the toolkit.
+    bool handled = true;
+    HandlerErrors::Guard([&] { handled = QWidget::event(event); });
+    return handled;
 }
 
 void TDragTweak::mousePressEvent(QMouseEvent* event) {

@@ -1,107 +1,195 @@
 #include "RtMidiBackend.h"
 
+#include <atomic>
 #include <cstdlib>
+#include <mutex>
 #include <stdexcept>
 #include <vector>
+
+#ifdef MORVISH_JACK_WATCH
+#include <jack/jack.h>
+#endif
 
 namespace {
 
 constexpr const char* ClientName = "Morvish pad";
+constexpr const char* ServerGoneText = "The JACK server has shut down";
 
-class RtOut : public IMidiOutBackend {
+// RtMidi's JACK client never learns that its server has gone: sends then fill its ring buffer
+// until a send waits for room for ever, and once a new server runs, any call into the old
+// client crashes inside the JACK library. A client of our own hears of the shutdown, so that
+// the ports refuse to send, leave the old client alone and make a new one when opened again.
+struct ServerLife {
+    std::atomic<bool> gone{false};
+};
+using Life = std::shared_ptr<ServerLife>;
+
+// The life of the server that new JACK clients reach now; null when there is none (or for
+// other APIs, which need no watch).
+Life watchServer([[maybe_unused]] RtMidi::Api api) {
+#ifdef MORVISH_JACK_WATCH
+    if (api != RtMidi::UNIX_JACK)
+        return nullptr;
+    static std::mutex mutex;
+    static Life current;
+    std::lock_guard lock(mutex);
+    if (current && !current->gone)
+        return current;
+    jack_client_t* watch = jack_client_open(ClientName, JackNoStartServer, nullptr);
+    if (!watch)
+        return nullptr;
+    // The watch client stays open for good: closing it once its server is gone is unsafe.
+    auto* life = new Life(std::make_shared<ServerLife>());
+    jack_on_info_shutdown(
+        watch,
+        [](jack_status_t, const char*, void* arg) { (*static_cast<Life*>(arg))->gone = true; },
+        life);
+    current = *life;
+    return current;
+#else
+    return nullptr;
+#endif
+}
+
+// Keeps an RtMidi object whose server has gone: its destructor would call into the dead
+// client. Held from a global so that leak checkers see it as still in use.
+template <class T> void abandon(std::unique_ptr<T> dead) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<std::unique_ptr<T>>;
+    std::lock_guard lock(mutex);
+    kept->push_back(std::move(dead));
+}
+
+// Index of the port called `name` in what `ports` lists now, or -1.
+template <class T> int findPort(T& ports, const std::string& name) {
+    try {
+        const unsigned count = ports.getPortCount();
+        for (unsigned i = 0; i < count; ++i)
+            if (ports.getPortName(i) == name)
+                return static_cast<int>(i);
+    } catch (const RtMidiError&) {
+    }
+    return -1;
+}
+
+// What both port kinds share: the RtMidi object, the life of its server and the names listed
+// so far, by which a port is found again on a new server.
+template <class T> class RtPort {
+protected:
+    explicit RtPort(RtMidi::Api api) : api_(api) { port_ = make(life_); }
+    ~RtPort() {
+        if (gone())
+            abandon(std::move(port_));
+    }
+
+    std::unique_ptr<T> make(Life& life) {
+        life = watchServer(api_);
+        try {
+            return std::make_unique<T>(api_, ClientName);
+        } catch (const RtMidiError&) {
+            return nullptr;
+        }
+    }
+    bool gone() const { return life_ && life_->gone; }
+
+    int count() {
+        if (!port_ || gone())
+            return 0;
+        try {
+            return static_cast<int>(port_->getPortCount());
+        } catch (const RtMidiError&) {
+            return 0;
+        }
+    }
+    std::string name(int index) {
+        if (index < 0)
+            return {};
+        if (port_ && !gone()) {
+            try {
+                std::string text = port_->getPortName(static_cast<unsigned>(index));
+                if (names_.size() <= static_cast<std::size_t>(index))
+                    names_.resize(index + 1);
+                names_[index] = text;
+                return text;
+            } catch (const RtMidiError&) {
+                return {};
+            }
+        }
+        return static_cast<std::size_t>(index) < names_.size() ? names_[index] : std::string();
+    }
+    // After the server has gone: a new client on the server there is now, and the index of
+    // the port listed as `index` in it. False when there is no server or no such port.
+    bool reconnect(int& index) {
+        Life life;
+        if (!gone() || !watchServer(api_))
+            return !gone();
+        std::unique_ptr<T> fresh = make(life);
+        if (!fresh || !life)
+            return false;
+        const std::string wanted =
+            static_cast<std::size_t>(index) < names_.size() ? names_[index] : "";
+        abandon(std::move(port_));
+        port_ = std::move(fresh);
+        life_ = std::move(life);
+        index = wanted.empty() ? -1 : findPort(*port_, wanted);
+        return index >= 0;
+    }
+
+    RtMidi::Api api_;
+    Life life_;
+    std::unique_ptr<T> port_;
+    std::vector<std::string> names_;
+};
+
+class RtOut : public IMidiOutBackend, RtPort<RtMidiOut> {
 public:
-    explicit RtOut(RtMidi::Api api) {
-        try {
-            out_ = std::make_unique<RtMidiOut>(api, ClientName);
-        } catch (const RtMidiError&) {
-            out_.reset();
-        }
-    }
-    int portCount() override {
-        if (!out_)
-            return 0;
-        try {
-            return static_cast<int>(out_->getPortCount());
-        } catch (const RtMidiError&) {
-            return 0;
-        }
-    }
-    std::string portName(int index) override {
-        if (!out_)
-            return {};
-        try {
-            return out_->getPortName(static_cast<unsigned>(index));
-        } catch (const RtMidiError&) {
-            return {};
-        }
-    }
+    explicit RtOut(RtMidi::Api api) : RtPort(api) {}
+    int portCount() override { return count(); }
+    std::string portName(int index) override { return name(index); }
     bool open(int index) override {
-        if (!out_ || index < 0)
+        if (!port_ || index < 0 || !reconnect(index))
             return false;
         try {
-            out_->openPort(static_cast<unsigned>(index), ClientName);
-            return out_->isPortOpen();
+            port_->openPort(static_cast<unsigned>(index), ClientName);
+            return port_->isPortOpen();
         } catch (const RtMidiError&) {
             return false;
         }
     }
     void close() override {
-        if (out_)
-            out_->closePort();
+        if (port_ && !gone())
+            port_->closePort();
     }
     void send(const unsigned char* bytes, std::size_t count) override {
-        if (!out_ || !out_->isPortOpen())
+        if (gone())
+            throw std::runtime_error(ServerGoneText);
+        if (!port_ || !port_->isPortOpen())
             throw std::runtime_error("No MIDI output device is open");
         try {
-            out_->sendMessage(bytes, count);
+            port_->sendMessage(bytes, count);
         } catch (const RtMidiError& e) {
             throw std::runtime_error(e.getMessage());
         }
     }
-
-private:
-    std::unique_ptr<RtMidiOut> out_;
 };
 
-class RtIn : public IMidiInBackend {
+class RtIn : public IMidiInBackend, RtPort<RtMidiIn> {
 public:
-    explicit RtIn(RtMidi::Api api) {
-        try {
-            in_ = std::make_unique<RtMidiIn>(api, ClientName);
-        } catch (const RtMidiError&) {
-            in_.reset();
-        }
-    }
+    explicit RtIn(RtMidi::Api api) : RtPort(api) {}
     ~RtIn() override { close(); }
-    int portCount() override {
-        if (!in_)
-            return 0;
-        try {
-            return static_cast<int>(in_->getPortCount());
-        } catch (const RtMidiError&) {
-            return 0;
-        }
-    }
-    std::string portName(int index) override {
-        if (!in_)
-            return {};
-        try {
-            return in_->getPortName(static_cast<unsigned>(index));
-        } catch (const RtMidiError&) {
-            return {};
-        }
-    }
+    int portCount() override { return count(); }
+    std::string portName(int index) override { return name(index); }
     bool open(int index, Callback callback) override {
-        if (!in_ || index < 0)
+        if (!port_ || index < 0 || !reconnect(index))
             return false;
         try {
             callback_ = std::move(callback);
             // Timing clock and active sensing are dropped by the port itself, so that
             // MIDI time code quarter frames still arrive.
-            in_->ignoreTypes(false, false, false);
-            in_->setCallback(&RtIn::trampoline, this);
-            in_->openPort(static_cast<unsigned>(index), ClientName);
-            if (in_->isPortOpen())
+            port_->ignoreTypes(false, false, false);
+            port_->setCallback(&RtIn::trampoline, this);
+            port_->openPort(static_cast<unsigned>(index), ClientName);
+            if (port_->isPortOpen())
                 return true;
         } catch (const RtMidiError&) {
         }
@@ -110,10 +198,14 @@ public:
     }
     void close() override {
         // A callback is set exactly while a port is open; RtMidi warns on cancelling none.
-        if (!in_ || !callback_)
+        if (!port_ || !callback_)
             return;
+        if (gone()) {
+            callback_ = nullptr; // the dead client's thread has stopped
+            return;
+        }
         try {
-            in_->closePort();
+            port_->closePort();
         } catch (const RtMidiError&) {
         }
         safeCancel();
@@ -122,7 +214,7 @@ public:
 private:
     void safeCancel() {
         try {
-            in_->cancelCallback();
+            port_->cancelCallback();
         } catch (const RtMidiError&) {
         }
         callback_ = nullptr;
@@ -132,7 +224,6 @@ private:
         if (message && !message->empty() && me->callback_)
             me->callback_(stamp, message->data(), message->size());
     }
-    std::unique_ptr<RtMidiIn> in_;
     Callback callback_;
 };
 
@@ -171,12 +262,22 @@ bool probe(RtMidi::Api api, unsigned& ports) {
 
 RtMidiSystem::RtMidiSystem(RtMidi::Api api) : api_(api) {}
 
-std::unique_ptr<IMidiOutBackend> RtMidiSystem::makeOutput() { return std::make_unique<RtOut>(api_); }
-std::unique_ptr<IMidiInBackend> RtMidiSystem::makeInput() { return std::make_unique<RtIn>(api_); }
-std::string RtMidiSystem::name() const { return RtMidi::getApiName(api_); }
+std::unique_ptr<IMidiOutBackend> RtMidiSystem::makeOutput() {
+    return std::make_unique<RtOut>(api_);
+}
+std::unique_ptr<IMidiInBackend> RtMidiSystem::makeInput() {
+    return std::make_unique<RtIn>(api_);
+}
+std::string RtMidiSystem::name() const {
+    return RtMidi::getApiName(api_);
+}
 
-std::unique_ptr<IMidiOutBackend> NullMidiSystem::makeOutput() { return std::make_unique<NullOut>(); }
-std::unique_ptr<IMidiInBackend> NullMidiSystem::makeInput() { return std::make_unique<NullIn>(); }
+std::unique_ptr<IMidiOutBackend> NullMidiSystem::makeOutput() {
+    return std::make_unique<NullOut>();
+}
+std::unique_ptr<IMidiInBackend> NullMidiSystem::makeInput() {
+    return std::make_unique<NullIn>();
+}
 
 std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
     std::vector<RtMidi::Api> apis;

@@ -1,5 +1,6 @@
 #include "TMidiInput.h"
 
+#include "HandlerErrors.h"
 #include "MidiErrors.h"
 
 #include <QMetaObject>
@@ -17,7 +18,9 @@ TMidiInput::TMidiInput(std::unique_ptr<IMidiInBackend> backend, QObject* parent)
         productName_ = QString::fromStdString(backend_->portName(0));
 }
 
-TMidiInput::~TMidiInput() { Close(); }
+TMidiInput::~TMidiInput() {
+    Close();
+}
 
 void TMidiInput::SetDeviceID(int id) {
     if (open_)
@@ -36,9 +39,8 @@ void TMidiInput::Open() {
     dropped_ = 0;
     clockSeconds_ = 0.0;
     overflowPending_ = false;
-    open_ = backend_->open(deviceId_, [this](double t, const unsigned char* b, std::size_t n) {
-        receive(t, b, n);
-    });
+    open_ = backend_->open(
+        deviceId_, [this](double t, const unsigned char* b, std::size_t n) { receive(t, b, n); });
     if (!open_)
         queue_.reset();
 }
@@ -110,8 +112,10 @@ void TMidiInput::handleNotice() {
     noticePending_.exchange(false, std::memory_order_acq_rel);
     if (!open_)
         return;
-    if (overflowPending_.exchange(false) && OnOverflow)
-        OnOverflow(this);
-    if (MessageCount() > 0 && OnMidiInput)
-        OnMidiInput(this);
+    HandlerErrors::Guard([this] {
+        if (overflowPending_.exchange(false) && OnOverflow)
+            OnOverflow(this);
+        if (MessageCount() > 0 && OnMidiInput)
+            OnMidiInput(this);
+    });
 }

@@ -1,10 +1,13 @@
-// The JACK server dies under the open window. Exploration version.
+// The JACK server goes away under the open window, by a crash or a normal stop, and a new
+// server comes up: the window must keep running, refuse sends with its error box instead of
+// waiting for ever, and take the device again once it is chosen again.
 #include "JackWindowFixture.h"
 #include "jack/JackServer.h"
 
 #include <QTimer>
 
 #include <condition_variable>
+#include <csignal>
 #include <cstdio>
 #include <mutex>
 #include <unistd.h>
@@ -14,7 +17,10 @@ namespace {
 using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 
-// Ends the program with the name of the step that did not finish in time: a hang in the
+const char* const ServerGone = "The JACK server has shut down.";
+const char* const NoOutput = "No MIDI output device is open.";
+
+// Ends the program with the name of the step that did not finish in time: a hang inside the
 // JACK client library would otherwise only show as the test runner's time-out.
 class Watchdog {
 public:
@@ -31,7 +37,6 @@ public:
         std::lock_guard lock(mutex_);
         what_ = what;
         deadline_ = std::chrono::steady_clock::now() + limit_;
-        std::fprintf(stderr, "step: %s\n", what);
         changed_.notify_all();
     }
 
@@ -39,8 +44,8 @@ private:
     void run() {
         std::unique_lock lock(mutex_);
         while (!done_) {
-            if (changed_.wait_until(lock, deadline_) == std::cv_status::timeout && !done_ &&
-                std::chrono::steady_clock::now() >= deadline_) {
+            changed_.wait_until(lock, deadline_);
+            if (!done_ && std::chrono::steady_clock::now() >= deadline_) {
                 std::fprintf(stderr, "hung: '%s' did not finish within %lld s\n", what_,
                              static_cast<long long>(limit_.count()));
                 std::fflush(stderr);
@@ -58,137 +63,136 @@ private:
     std::thread thread_;
 };
 
-class JackServerKill : public ::testing::Test, public JackWindowFixture {
+class JackServerLoss : public ::testing::Test, public JackWindowFixture {
 protected:
+    // Fixed names: a server ended by SIGKILL keeps its slot in JACK's registry of servers
+    // (eight at most) until a server of the same name starts again, so a run that dies half-way
+    // must not use up slots for good.
     static std::string serverName(const char* which) {
-        return std::string("morvish-fault-") + which + "-" + std::to_string(getpid());
+        return std::string("morvish-fault-") + which + "-" + std::to_string(getuid());
     }
-    void startServer(std::unique_ptr<JackServer>& server, const char* which) {
-        server = std::make_unique<JackServer>(serverName(which));
+    static std::unique_ptr<JackServer> startServer(const char* which) {
+        auto server = std::make_unique<JackServer>(serverName(which));
         std::string error;
-        ASSERT_TRUE(server->Start(10s, error)) << error;
+        EXPECT_TRUE(server->Start(10s, error)) << error;
+        return server->IsRunning() ? std::move(server) : nullptr;
     }
+
+    // The error texts shown so far, one line each.
+    std::string shown() const { return errors.join('\n').toStdString(); }
+
     void release(const char* name) {
         TDragTweak* f = field(name);
         QTest::mouseClick(f, Qt::LeftButton, {}, f->rect().center());
     }
+
+    void run(bool crash);
 };
 
-TEST_F(JackServerKill, Explore) {
-    Watchdog watchdog(20s);
-    std::unique_ptr<JackServer> first, second;
-    watchdog.step("start first server");
-    startServer(first, "a");
-    watchdog.step("window");
+void JackServerLoss::run(bool crash) {
+    Watchdog watchdog(30s);
+    watchdog.step("first server and window");
+    std::unique_ptr<JackServer> first = startServer("old");
+    ASSERT_TRUE(first);
     SetUpWindow();
+    ASSERT_FALSE(HasFatalFailure());
     connectInstrument();
+    ASSERT_FALSE(HasFatalFailure());
     instrument->ClearReceived();
+    TDragTweak* pitch = field("DragTweak35"); // ER-1 Synth 1 "pitch", (2, 2)
     release("DragTweak35");
-    EXPECT_EQ(receivedByInstrument(3).size(), 3u);
+    ASSERT_EQ(receivedByInstrument(3), nrpnSequence(0xB9, 2, {{2, pitch->Position()}}));
 
-    watchdog.step("kill");
-    first->Kill();
-    std::fprintf(stderr, "getenv JACK_DEFAULT_SERVER=%s\n", getenv("JACK_DEFAULT_SERVER"));
+    watchdog.step("server goes");
+    if (crash)
+        first->Kill();
+    else
+        first->Stop();
 
-    watchdog.step("event loop after kill");
-    bool fired = false;
-    QTimer::singleShot(20, [&] { fired = true; });
-    EXPECT_TRUE(handleEventsUntil([&] { return fired; }, 5s));
-
-    watchdog.step("release after kill");
-    release("DragTweak35");
-    std::fprintf(stderr, "errors after release: %s; out open %d in open %d\n",
-                 errors.join('|').toStdString().c_str(), form->MidiOutput1->IsOpen(),
-                 form->MidiInput1->IsOpen());
-    watchdog.step("many sends after kill");
-    for (int i = 0; i < (getenv("MANY") ? 100 : 0) && errors.isEmpty(); ++i) {
-        form->currentGroup = group("ea1part1");
-        form->Sendback1->trigger();
-    }
-    std::fprintf(stderr, "errors after many: %s\n", errors.join('|').toStdString().c_str());
-    errors.clear();
-
-    const std::string variant = getenv("VARIANT") ? getenv("VARIANT") : "";
-    if (variant == "reselect-on-dead") {
-        watchdog.step("reselect output on dead");
-        form->outboxChange();
-        std::fprintf(stderr, "out open %d errors %s\n", form->MidiOutput1->IsOpen(),
-                     errors.join('|').toStdString().c_str());
-        watchdog.step("reselect input on dead");
-        form->inboxChange();
-        std::fprintf(stderr, "in open %d errors %s\n", form->MidiInput1->IsOpen(),
-                     errors.join('|').toStdString().c_str());
-        release("DragTweak35");
-        std::fprintf(stderr, "after release errors %s\n", errors.join('|').toStdString().c_str());
-    }
-    if (variant == "destroy-on-dead" || variant == "reselect-on-dead") {
-        watchdog.step("destroy window on dead");
-        form.reset();
-        watchdog.step("destroy standin on dead");
-        instrument.reset();
-        watchdog.step("start second server");
-        startServer(second, "b");
-        watchdog.step("new window on b");
-        SetUpWindow();
-        connectInstrument();
-        instrument->ClearReceived();
-        release("DragTweak35");
-        bool got = instrument->WaitForReceived(3, 2s);
-        std::fprintf(stderr, "new window: standin B got %d\n", got);
-        watchdog.step("teardown");
-        TearDownWindow();
-        second.reset();
-        first.reset();
-        watchdog.step("end");
-        return;
-    }
-    watchdog.step("destroy stand-in on dead server");
+    // The stand-in's client belongs to the old server. It is closed at once: once this process
+    // has tried to reach a server in vain, the JACK library frees the clients of the dead one,
+    // and closing it afterwards would crash. (A real instrument's client lives in another
+    // process.)
+    watchdog.step("stand-in of the old server closed");
     instrument.reset();
 
-    watchdog.step("start second server");
-    startServer(second, "b");
-    std::fprintf(stderr, "getenv JACK_DEFAULT_SERVER=%s\n", getenv("JACK_DEFAULT_SERVER"));
-    watchdog.step("stand-in on second server");
-    instrument = std::make_unique<StandInInstrument>("standin");
-    std::fprintf(stderr, "standin valid %d %s\n", instrument->IsValid(),
-                 instrument->Error().c_str());
+    watchdog.step("event loop after the server has gone");
+    bool fired = false;
+    QTimer::singleShot(20, form.get(), [&] { fired = true; });
+    EXPECT_TRUE(handleEventsUntil([&] { return fired; }, 5s));
 
-    watchdog.step("choose output again");
-    form->outboxChange();
-    std::fprintf(stderr, "out open %d errors %s\n", form->MidiOutput1->IsOpen(),
-                 errors.join('|').toStdString().c_str());
-    watchdog.step("choose input again");
-    form->inboxChange();
-    std::fprintf(stderr, "in open %d errors %s\n", form->MidiInput1->IsOpen(),
-                 errors.join('|').toStdString().c_str());
-    watchdog.step("release after reselect");
-    release("DragTweak35");
-    std::fprintf(stderr, "errors %s\n", errors.join('|').toStdString().c_str());
-    if (instrument->IsValid()) {
-        bool got = instrument->WaitForReceived(3, 2s);
-        std::fprintf(stderr, "standin B got %d (%zu)\n", got, instrument->Received().size());
+    // The shutdown is heard on the JACK library's own thread, a moment after the server died.
+    watchdog.step("release after the server has gone");
+    int releases = 0;
+    while (errors.isEmpty() && releases < 100) {
+        release("DragTweak35");
+        ++releases;
+        if (errors.isEmpty())
+            handleEventsFor(50ms);
     }
+    ASSERT_EQ(shown(), ServerGone) << "after " << releases << " releases";
+    errors.clear();
 
-    watchdog.step("destroy window");
-    form.reset();
-    watchdog.step("new window");
-    SetUpWindow();
-    std::fprintf(stderr, "outbox count %d\n", form->outbox->count());
-    for (int i = 0; i < form->outbox->count(); ++i)
-        std::fprintf(stderr, "  %s\n", form->outbox->itemText(i).toStdString().c_str());
-    connectInstrument();
-    instrument->ClearReceived();
+    // Far more sends than RtMidi's ring buffer holds: once full, a send used to wait for ever.
+    watchdog.step("many sends after the server has gone");
+    for (int i = 0; i < 1000; ++i)
+        release("DragTweak43");
+    EXPECT_EQ(errors.size(), 1000);
+    EXPECT_EQ(errors.count(QString::fromLatin1(ServerGone)), 1000) << shown();
+    errors.clear();
+
+    // Choosing the devices again with no server: nothing opens, nothing crashes.
+    watchdog.step("devices chosen again with no server");
+    form->outboxChange();
+    form->inboxChange();
+    EXPECT_FALSE(form->MidiOutput1->IsOpen());
+    EXPECT_FALSE(form->MidiInput1->IsOpen());
+    EXPECT_EQ(shown(), "");
     release("DragTweak35");
-    bool got = instrument->WaitForReceived(3, 2s);
-    std::fprintf(stderr, "new window: standin B got %d\n", got);
+    EXPECT_EQ(shown(), NoOutput);
+    errors.clear();
 
-    watchdog.step("teardown");
+    watchdog.step("new server");
+    std::unique_ptr<JackServer> second = startServer("new");
+    ASSERT_TRUE(second);
+    instrument = std::make_unique<StandInInstrument>("standin");
+    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+
+    // The boxes still list the devices as they were at start: choosing the same entries
+    // again finds them by name on the new server.
+    watchdog.step("devices chosen again on the new server");
+    connectInstrument();
+    ASSERT_FALSE(HasFatalFailure());
+    pitch->SetPosition(40);
+    release("DragTweak35");
+    EXPECT_EQ(receivedByInstrument(3), nrpnSequence(0xB9, 2, {{2, 40}}));
+    EXPECT_EQ(shown(), "");
+
+    watchdog.step("reception on the new server");
+    for (const Message& m : nrpnSequence(0xB9, 2, {{2, 77}}))
+        ASSERT_TRUE(instrument->Send(m));
+    EXPECT_TRUE(handleEventsUntil([&] { return pitch->Position() == 77; }));
+
+    watchdog.step("window closed");
     TearDownWindow();
-    watchdog.step("stop second");
+    watchdog.step("servers stopped");
     second.reset();
-    watchdog.step("first reset");
+    // A killed server's registry slot is freed by starting one of the same name and
+    // stopping it normally.
     first.reset();
-    watchdog.step("end");
+    if (crash) {
+        watchdog.step("registry slot of the killed server freed");
+        first = startServer("old");
+    }
+    first.reset();
+}
+
+TEST_F(JackServerLoss, ServerKilled) {
+    run(true);
+}
+
+TEST_F(JackServerLoss, ServerStopped) {
+    run(false);
 }
 
 } // namespace

@@ -4,11 +4,11 @@
 #include "JackWindowFixture.h"
 #include "jack/JackServer.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QCursor>
-#include <QAbstractItemView>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QPushButton>
