@@ -1,6 +1,7 @@
 #include "TApplication.h"
 
 #include "midi/HandlerErrors.h"
+#include "midi/TMIDIappUtil.h"
 
 #include <QMessageBox>
 
@@ -16,6 +17,7 @@ TApplication::ErrorSink& errorSink() {
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
     setApplicationName(QString::fromLatin1(Title));
     setApplicationDisplayName(QString::fromLatin1(Title));
+    TMIDIappUtil::SetAskUserFunction(&TApplication::AskUserBox);
     HandlerErrors::SetSink(
         [](const std::exception& error) { ShowException(QString::fromUtf8(error.what())); });
 }
@@ -51,4 +53,14 @@ void TApplication::ShowException(const QString& message) {
 
 void TApplication::SetErrorSink(ErrorSink sink) {
     errorSink() = std::move(sink);
+}
+
+bool TApplication::AskUserBox(const QString& text, int kind) {
+    if (kind == 1) {
+        return QMessageBox::warning(activeWindow(), QStringLiteral("Warning"), text,
+                                    QMessageBox::Yes | QMessageBox::No,
+                                    QMessageBox::No) == QMessageBox::Yes;
+    }
+    return QMessageBox::information(activeWindow(), QStringLiteral("Information"), text,
+                                    QMessageBox::Ok) == QMessageBox::Ok;
 }

@@ -20,6 +20,10 @@ public:
     using ErrorSink = std::function<void(const QString& shownText)>;
     static void SetErrorSink(ErrorSink sink);
 
+    // The question box behind the MIDI helper's AskUser: kind 1 is a warning with Yes and No
+    // (true for Yes), any other kind an information box with OK.
+    static bool AskUserBox(const QString& text, int kind);
+
     // The text as the error box shows it: a full stop is added when the last character's
     // code is above that of the full stop.
     static QString WithFullStop(const QString& message);
