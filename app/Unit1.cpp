@@ -28,6 +28,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QSettings>
 #include <QTimer>
 
@@ -171,6 +172,9 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
 
     FormCreate();
     contupdate->setFocus();
+    // Centred on the screen when first shown (714 x 547 with the frame).
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(714 / 2, 547 / 2));
 }
 
 TForm1::~TForm1() {

@@ -38,8 +38,11 @@ Life watchServer([[maybe_unused]] RtMidi::Api api) {
     jack_client_t* watch = jack_client_open(ClientName, JackNoStartServer, nullptr);
     if (!watch)
         return nullptr;
-    // The watch client stays open for good: closing it once its server is gone is unsafe.
-    auto* life = new Life(std::make_shared<ServerLife>());
+    // The watch client stays open for good: closing it once its server is gone is unsafe. Its
+    // callback's argument is kept from a global, for leak checkers.
+    static auto* lives = new std::vector<std::unique_ptr<Life>>;
+    lives->push_back(std::make_unique<Life>(std::make_shared<ServerLife>()));
+    Life* life = lives->back().get();
     jack_on_info_shutdown(
         watch,
         [](jack_status_t, const char*, void* arg) { (*static_cast<Life*>(arg))->gone = true; },
@@ -117,12 +120,15 @@ protected:
         }
         return static_cast<std::size_t>(index) < names_.size() ? names_[index] : std::string();
     }
-    // After the server has gone: a new client on the server there is now, and the index of
-    // the port listed as `index` in it. False when there is no server or no such port.
+    // True while the server is there. After it has gone: a new client on the server there is
+    // now, and the index of the port listed as `index` in it; false when there is no server
+    // or no such port.
     bool reconnect(int& index) {
+        if (!gone())
+            return true;
+        if (!watchServer(api_))
+            return false; // no server yet: no client is made, so none is left behind
         Life life;
-        if (!gone() || !watchServer(api_))
-            return !gone();
         std::unique_ptr<T> fresh = make(life);
         if (!fresh || !life)
             return false;

@@ -86,10 +86,10 @@ protected:
         QTest::mouseClick(f, Qt::LeftButton, {}, f->rect().center());
     }
 
-    void run(bool crash);
+    void run(bool crash, bool sameName);
 };
 
-void JackServerLoss::run(bool crash) {
+void JackServerLoss::run(bool crash, bool sameName) {
     Watchdog watchdog(30s);
     watchdog.step("first server and window");
     std::unique_ptr<JackServer> first = startServer("old");
@@ -153,7 +153,9 @@ void JackServerLoss::run(bool crash) {
     errors.clear();
 
     watchdog.step("new server");
-    std::unique_ptr<JackServer> second = startServer("new");
+    if (sameName)
+        first.reset();
+    std::unique_ptr<JackServer> second = startServer(sameName ? "old" : "new");
     ASSERT_TRUE(second);
     instrument = std::make_unique<StandInInstrument>("standin");
     ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
@@ -180,19 +182,19 @@ void JackServerLoss::run(bool crash) {
     // A killed server's registry slot is freed by starting one of the same name and
     // stopping it normally.
     first.reset();
-    if (crash) {
+    if (crash && !sameName) {
         watchdog.step("registry slot of the killed server freed");
         first = startServer("old");
     }
     first.reset();
 }
 
-TEST_F(JackServerLoss, ServerKilled) {
-    run(true);
+TEST_F(JackServerLoss, KilledThenAnotherServerStarts) {
+    run(true, false);
 }
 
-TEST_F(JackServerLoss, ServerStopped) {
-    run(false);
+TEST_F(JackServerLoss, StoppedThenStartedAgainUnderTheSameName) {
+    run(false, true);
 }
 
 } // namespace

@@ -20,7 +20,8 @@ public:
     // reason in error.
     bool Start(std::chrono::milliseconds timeout, std::string& error);
     void Stop();
-    // Ends the server the way a crash does (SIGKILL): clients get no word of it.
+    // Ends the server the way a crash does (SIGKILL): it neither tells its clients nor
+    // cleans up after itself.
     void Kill();
     bool IsRunning() const { return pid_ > 0; }
     const std::string& Name() const { return name_; }
