@@ -631,7 +631,10 @@ void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, in
 void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
     inLED->SetBrushColor(inLED->BrushColor() == LedLit ? Maroon : LedLit);
     const bool follow = contupdate->isChecked();
-    while (sender->MessageCount() > 0) {
+    // One pass takes the events that wait now. Under a flood the driver refills the queue as
+    // fast as it drains, and an open-ended loop would never give the window back; what
+    // arrives meanwhile has posted the next notice.
+    for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
         const auto event = sender->GetMidiEvent();
         if (!event)
             break;

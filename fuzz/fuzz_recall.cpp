@@ -1,43 +1,24 @@
 // Any stored patch value recalled into each kind of group: every field stays inside its list,
 // and a bad pair ends the recall with the conversion error.
-#include "app/TApplication.h"
+#include "FuzzWindow.h"
+
 #include "app/TParamGroup.h"
-#include "app/Unit1.h"
 #include "controls/TDragTweak.h"
-#include "midi/MemoryMidiBackend.h"
 #include "midi/MidiErrors.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
-#include <QSettings>
-#include <QTemporaryDir>
 
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 
 namespace {
-struct World {
-    QTemporaryDir dir;
-    std::shared_ptr<MemoryMidiBus> bus = std::make_shared<MemoryMidiBus>();
-    std::unique_ptr<TForm1> form;
-};
-
-World* world = nullptr;
+FuzzWindow* world = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    new TApplication(*argc, *argv);
-    world = new World;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, world->dir.path());
-    world->bus->outputNames = {"out"};
-    QSettings(QStringLiteral("zolvane"), QStringLiteral("morvish"))
-        .setValue(QStringLiteral("setup/out"), QStringLiteral("0"));
-    world->form = std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(world->bus),
-                                           world->dir.path());
+    world = StartFuzzWindow(argc, argv, false);
     return 0;
 }
 

@@ -1,40 +1,19 @@
 // Arbitrary byte streams into the input port: no field ever leaves its list, and reception
 // sends nothing.
-#include "app/TApplication.h"
-#include "app/Unit1.h"
-#include "controls/TDragTweak.h"
-#include "midi/MemoryMidiBackend.h"
-#include "midi/TMidiInput.h"
+#include "FuzzWindow.h"
 
-#include <QSettings>
-#include <QTemporaryDir>
+#include "controls/TDragTweak.h"
+#include "midi/TMidiInput.h"
 
 #include <cstdint>
 #include <cstdlib>
-#include <memory>
 
 namespace {
-struct World {
-    QTemporaryDir dir;
-    std::shared_ptr<MemoryMidiBus> bus = std::make_shared<MemoryMidiBus>();
-    std::unique_ptr<TForm1> form;
-};
-World* world = nullptr;
+FuzzWindow* world = nullptr;
 } // namespace
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 1);
-    new TApplication(*argc, *argv);
-    world = new World;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, world->dir.path());
-    world->bus->outputNames = {"out"};
-    world->bus->inputNames = {"in"};
-    QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
-    settings.setValue(QStringLiteral("setup/out"), QStringLiteral("0"));
-    settings.setValue(QStringLiteral("setup/in"), QStringLiteral("0"));
-    settings.sync();
-    world->form = std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(world->bus),
-                                           world->dir.path());
+    world = StartFuzzWindow(argc, argv, true);
     return 0;
 }
 

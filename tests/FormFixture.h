@@ -7,6 +7,11 @@
 #include "midi/MemoryMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 
+#include <QAbstractItemView>
+#include <QComboBox>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
@@ -77,6 +82,61 @@ protected:
 
     TDragTweak* field(const char* name) const { return form->Field(QLatin1String(name)); }
     TParamGroup* group(const char* name) const { return form->Group(QLatin1String(name)); }
+
+    // The library file the window stores to; a fixture that starts the window on another
+    // folder overrides it.
+    virtual QString libraryPath() const { return dir.filePath(QStringLiteral("morvish.lib")); }
+    QByteArray libraryBytes() const {
+        QFile file(libraryPath());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+
+    // The names the library's name box lists.
+    QStringList names() const {
+        QStringList list;
+        for (int i = 0; i < form->ea1synth12->count(); ++i)
+            list.append(form->ea1synth12->itemText(i));
+        return list;
+    }
+
+    // Types into the name box as the user would, replacing what it held.
+    void typeName(const QString& name) {
+        QLineEdit* edit = form->ea1synth12->lineEdit();
+        QTest::mouseClick(edit, Qt::LeftButton);
+        edit->selectAll();
+        QTest::keyClick(edit, Qt::Key_Backspace);
+        QTest::keyClicks(edit, name);
+        ASSERT_EQ(form->ea1synth12->currentText(), name);
+    }
+
+    // Picks the name from the box's drop-down list with the mouse, scrolling a long list to it.
+    void pickName(const QString& name) {
+        QComboBox* box = form->ea1synth12;
+        const int row = box->findText(name, Qt::MatchExactly);
+        ASSERT_GE(row, 0) << name.toStdString();
+        box->showPopup();
+        QAbstractItemView* view = box->view();
+        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000));
+        view->scrollTo(box->model()->index(row, 0));
+        const QRect item = view->visualRect(box->model()->index(row, 0));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
+        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000));
+        ASSERT_EQ(box->currentIndex(), row);
+    }
+
+    // Clicks one of the library's store or recall buttons.
+    void click(const char* button) {
+        QPushButton* b = form->LibraryButton(QLatin1String(button));
+        ASSERT_NE(b, nullptr) << button;
+        QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    QStringList captionsOf(const char* groupName) const {
+        QStringList texts;
+        for (TDragTweak* f : group(groupName)->Fields)
+            texts.append(f->Caption());
+        return texts;
+    }
 
     QTemporaryDir dir;
     std::shared_ptr<MemoryMidiBus> bus;

@@ -3,19 +3,17 @@
 
 #include "FormFixture.h"
 #include "StoreSequence.h"
+#include "WriteProtection.h"
 
 #include "app/IniFile.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
-#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
 #include <QProcess>
-#include <QPushButton>
 #include <QRegularExpression>
 #include <QThread>
 
@@ -28,22 +26,13 @@
 #include <tuple>
 #include <utility>
 
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
 #include <sys/mount.h>
 #include <sys/resource.h>
-#include <unistd.h>
 
 namespace {
 
 // The values that the ER-1 Close Hihat group shows at start-up, as a patch string.
 constexpr const char* HihatAtStart = "40407F400040";
-
-QByteArray ReadAll(const QString& path) {
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
     QFile file(path);
@@ -66,55 +55,6 @@ QByteArray Junk(std::mt19937& random, qsizetype size) {
         c = static_cast<char>(random());
     return bytes;
 }
-
-// Makes a file or folder unwritable until destroyed. Root ignores permission bits, so as root
-// the immutable attribute (chattr +i) stands in for them: it refuses writes, renames and new
-// files even to root.
-class WriteProtection {
-public:
-    explicit WriteProtection(const QString& path) : path_(path) {
-        if (::geteuid() == 0) {
-            immutable_ = true;
-            active_ = SetImmutable(true);
-        } else {
-            permissions_ = QFile::permissions(path);
-            const auto writeBits =
-                QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther;
-            active_ = QFile::setPermissions(path, permissions_ & ~writeBits);
-        }
-    }
-    ~WriteProtection() {
-        if (!active_)
-            return;
-        if (immutable_)
-            SetImmutable(false);
-        else
-            QFile::setPermissions(path_, permissions_);
-    }
-    WriteProtection(const WriteProtection&) = delete;
-    WriteProtection& operator=(const WriteProtection&) = delete;
-    bool Active() const { return active_; }
-
-private:
-    bool SetImmutable(bool on) {
-        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_NONBLOCK);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-
-    QString path_;
-    bool immutable_ = false;
-    bool active_ = false;
-    QFile::Permissions permissions_;
-};
 
 // Runs `undo` when it goes out of scope, unless lifted earlier.
 class Undo {
@@ -140,7 +80,9 @@ private:
 class FaultFiles : public FormFixture {
 protected:
     QString libraryFolder() const { return dir.filePath(QStringLiteral("lib")); }
-    QString libraryPath() const { return libraryFolder() + QStringLiteral("/morvish.lib"); }
+    QString libraryPath() const override {
+        return libraryFolder() + QStringLiteral("/morvish.lib");
+    }
     QString unableToWrite() const {
         return QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(libraryPath()) +
                QLatin1Char('.');
@@ -158,51 +100,6 @@ protected:
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
         bus->clearSent();
         return *form;
-    }
-
-    QStringList names() const {
-        QStringList list;
-        for (int i = 0; i < form->ea1synth12->count(); ++i)
-            list.append(form->ea1synth12->itemText(i));
-        return list;
-    }
-
-    // Types into the name box as the user would, replacing what it held.
-    void typeName(const QString& name) {
-        QLineEdit* edit = form->ea1synth12->lineEdit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, name);
-        ASSERT_EQ(form->ea1synth12->currentText(), name);
-    }
-
-    // Picks the name from the box's drop-down list with the mouse.
-    void pickName(const QString& name) {
-        QComboBox* box = form->ea1synth12;
-        const int row = box->findText(name, Qt::MatchExactly);
-        ASSERT_GE(row, 0) << name.toStdString();
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000));
-        view->scrollTo(box->model()->index(row, 0));
-        const QRect item = view->visualRect(box->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000));
-        ASSERT_EQ(box->currentIndex(), row);
-    }
-
-    void click(const char* button) {
-        QPushButton* b = form->LibraryButton(QLatin1String(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-
-    QStringList captionsOf(const char* groupName) const {
-        QStringList texts;
-        for (TDragTweak* f : group(groupName)->Fields)
-            texts.append(f->Caption());
-        return texts;
     }
 
     QStringList filesInLibraryFolder() const {
@@ -255,7 +152,7 @@ TEST_F(FaultFiles, StoreKilledAtAnyMomentLeavesTheOldOrTheNewLibraryWhole) {
             state = IniText::WithValue(state, QStringLiteral("patch"), StoreKey(done),
                                        StoreValue(done));
         }
-        const QByteArray now = ReadAll(libraryPath());
+        const QByteArray now = libraryBytes();
         const QByteArray next = IniText::WithValue(state, QStringLiteral("patch"),
                                                    StoreKey(done + 1), StoreValue(done + 1));
         if (now == next) {
@@ -277,7 +174,7 @@ TEST_F(FaultFiles, StoreKilledAtAnyMomentLeavesTheOldOrTheNewLibraryWhole) {
     typeName(QStringLiteral("after the kills"));
     click("Button16");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_EQ(ReadAll(libraryPath()),
+    EXPECT_EQ(libraryBytes(),
               IniText::WithValue(state, QStringLiteral("patch"), QStringLiteral("after the kills"),
                                  QLatin1String(HihatAtStart)));
 }
@@ -383,7 +280,7 @@ TEST_P(FaultUnwritable, StoreReportsThePathAndLeavesTheLibraryAsItWas) {
     // The new name was listed before the write was tried, and stays.
     EXPECT_TRUE(names().contains(QStringLiteral("new")));
     EXPECT_EQ(form->ea1synth12->count(), entries + 2);
-    EXPECT_EQ(ReadAll(libraryPath()), before) << FirstDifference(ReadAll(libraryPath()), before);
+    EXPECT_EQ(libraryBytes(), before) << FirstDifference(libraryBytes(), before);
     EXPECT_EQ(filesInLibraryFolder(), QStringList{"morvish.lib"}) << "a temporary file was left";
 
     // Nothing of the fault outlasts it: the same store now goes through.
@@ -391,7 +288,7 @@ TEST_P(FaultUnwritable, StoreReportsThePathAndLeavesTheLibraryAsItWas) {
     typeName(QStringLiteral("new"));
     click("Button16");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    EXPECT_EQ(ReadAll(libraryPath()), before + "new=" + HihatAtStart + "\r\n");
+    EXPECT_EQ(libraryBytes(), before + "new=" + HihatAtStart + "\r\n");
     closeForm();
 }
 
@@ -534,7 +431,7 @@ TEST_F(FaultFiles, JunkLibraryWithoutThePatchSectionGetsItAddedAtTheEnd) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     closeForm();
 
-    const QByteArray after = ReadAll(libraryPath());
+    const QByteArray after = libraryBytes();
     ASSERT_TRUE(after.startsWith(before)) << FirstDifference(after, before);
     const QString added = QString::fromLatin1(after.mid(before.size()));
     EXPECT_TRUE(QRegularExpression(QStringLiteral("^(\\r?\\n)\\[patch\\]\\1after junk=") +
@@ -573,7 +470,7 @@ TEST_F(FaultFiles, JunkAroundThePatchSectionIsKeptAndItsNamesWork) {
     typeName(QStringLiteral("added"));
     click("Button16");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
-    const QByteArray after = ReadAll(libraryPath());
+    const QByteArray after = libraryBytes();
     const QByteArray line = QByteArray("added=") + HihatAtStart;
     const qsizetype at = after.indexOf(line);
     ASSERT_GE(at, 0);

@@ -1,4 +1,5 @@
 #include "FormFixture.h"
+#include "FreeSpace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -12,21 +13,11 @@ namespace {
 
 class FormGroupsTest : public FormFixture {
 protected:
-    // A point of the group box that lies on no field and no label.
-    static QPoint freeSpace(TParamGroup* g) {
-        for (int y = g->height() - 3; y > g->height() / 2; --y)
-            for (int x = g->width() - 3; x > g->width() / 2; --x)
-                if (!g->childAt(QPoint(x, y)))
-                    return {x, y};
-        ADD_FAILURE() << "no free space in " << g->objectName().toStdString();
-        return {};
-    }
-
     // Through the window, as the platform delivers it: a right press there also asks for the
     // context menu.
     void pressFreeSpace(const char* name, Qt::MouseButton button = Qt::LeftButton) {
         TParamGroup* g = group(name);
-        const QPoint at = freeSpace(g);
+        const QPoint at = FreeSpace(g);
         ASSERT_EQ(g->childAt(at), nullptr);
         QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), at));
     }
@@ -46,13 +37,6 @@ protected:
         const QPoint at = menu->actionGeometry(item).center();
         QTest::mouseClick(menu, Qt::LeftButton, {}, at);
         ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000));
-    }
-
-    QStringList captionsOf(const char* groupName) const {
-        QStringList texts;
-        for (TDragTweak* f : group(groupName)->Fields)
-            texts.append(f->Caption());
-        return texts;
     }
 
     // The NRPN sequences sent so far as (status, LSB, value); anything else fails the test.

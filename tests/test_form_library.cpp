@@ -1,17 +1,8 @@
 #include "FormFixture.h"
+#include "WriteProtection.h"
 
-#include <QAbstractItemView>
-#include <QComboBox>
 #include <QDir>
 #include <QFile>
-#include <QLineEdit>
-#include <QPushButton>
-
-#include <fcntl.h>
-#include <linux/fs.h>
-#include <sys/ioctl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -19,55 +10,10 @@ using Sequences = std::vector<std::pair<int, int>>;
 
 class FormLibraryTest : public FormFixture {
 protected:
-    QString libraryPath() const { return dir.path() + QStringLiteral("/morvish.lib"); }
-
-    QByteArray libraryBytes() const {
-        QFile file(libraryPath());
-        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-    }
-
     void writeLibrary(const QByteArray& bytes) {
         QFile file(libraryPath());
         ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
         file.write(bytes);
-    }
-
-    QStringList names() const {
-        QStringList list;
-        for (int i = 0; i < form->ea1synth12->count(); ++i)
-            list.append(form->ea1synth12->itemText(i));
-        return list;
-    }
-
-    // Types into the name box as the user would, replacing what it held.
-    void typeName(const QString& name) {
-        QLineEdit* edit = form->ea1synth12->lineEdit();
-        QTest::mouseClick(edit, Qt::LeftButton);
-        edit->selectAll();
-        QTest::keyClick(edit, Qt::Key_Backspace);
-        QTest::keyClicks(edit, name);
-        ASSERT_EQ(form->ea1synth12->currentText(), name);
-    }
-
-    // Picks the name from the box's drop-down list with the mouse.
-    void pickName(const QString& name) {
-        QComboBox* box = form->ea1synth12;
-        const int row = box->findText(name, Qt::MatchExactly);
-        ASSERT_GE(row, 0) << name.toStdString();
-        box->showPopup();
-        QAbstractItemView* view = box->view();
-        ASSERT_TRUE(QTest::qWaitFor([view] { return view->isVisible(); }, 1000));
-        const QRect item = view->visualRect(box->model()->index(row, 0));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, item.center());
-        ASSERT_TRUE(QTest::qWaitFor([view] { return !view->isVisible(); }, 1000));
-        ASSERT_EQ(box->currentIndex(), row);
-    }
-
-    QStringList captionsOf(const char* groupName) const {
-        QStringList texts;
-        for (TDragTweak* f : group(groupName)->Fields)
-            texts.append(f->Caption());
-        return texts;
     }
 
     // (LSB, value) of each NRPN sequence sent on `status`; anything else fails the test.
@@ -90,49 +36,6 @@ protected:
         }
         return out;
     }
-
-    void click(const char* button) {
-        QPushButton* b = form->LibraryButton(QLatin1String(button));
-        ASSERT_NE(b, nullptr) << button;
-        QTest::mouseClick(b, Qt::LeftButton);
-    }
-};
-
-// Marks the library file read-only in a way that binds root too, and undoes it at the end.
-class ReadOnlyFile {
-public:
-    explicit ReadOnlyFile(const QString& path) : path_(QFile::encodeName(path)) {
-        ::chmod(path_.constData(), 0444);
-        if (::geteuid() == 0)
-            immutable_ = setImmutable(true);
-    }
-    ~ReadOnlyFile() {
-        if (immutable_)
-            setImmutable(false);
-        ::chmod(path_.constData(), 0644);
-    }
-    bool holds() const {
-        QFile probe(QFile::decodeName(path_));
-        return !probe.open(QIODevice::Append);
-    }
-
-private:
-    bool setImmutable(bool on) {
-        const int fd = ::open(path_.constData(), O_RDONLY);
-        if (fd < 0)
-            return false;
-        int flags = 0;
-        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
-        if (ok) {
-            flags = on ? (flags | FS_IMMUTABLE_FL) : (flags & ~FS_IMMUTABLE_FL);
-            ok = ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
-        }
-        ::close(fd);
-        return ok;
-    }
-
-    QByteArray path_;
-    bool immutable_ = false;
 };
 
 TEST_F(FormLibraryTest, FirstStoresCreateTheLibraryFromTheShownValues) {
@@ -376,8 +279,8 @@ TEST_F(FormLibraryTest, NamesAnIniKeyCannotCarryAreRefused) {
 TEST_F(FormLibraryTest, ReadOnlyLibraryReportsItsPath) {
     const QByteArray file("[patch]\r\nkeep=00\r\n");
     writeLibrary(file);
-    ReadOnlyFile readOnly(libraryPath());
-    if (!readOnly.holds())
+    WriteProtection readOnly(libraryPath());
+    if (!readOnly.Active() || QFile(libraryPath()).open(QIODevice::Append))
         GTEST_SKIP() << "cannot make a file read-only here";
     start();
     const QString message = "Unable to write to " +

@@ -297,7 +297,8 @@ TEST_F(JackFlood, MillionEventsKeepTheWindowAliveWithFlatMemory) {
     TMidiInput* port = form->MidiInput1;
     port->OnMidiInput = [&](TMidiInput* sender) {
         ++handlerRuns;
-        while (sender->MessageCount() > 0) {
+        // Like the window's handler: one pass takes what waits now, then yields.
+        for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
             const auto event = sender->GetMidiEvent();
             if (!event)
                 break;
@@ -399,7 +400,12 @@ TEST_F(JackFlood, MillionEventsKeepTheWindowAliveWithFlatMemory) {
     EXPECT_GT(handlerRuns, 100);
     EXPECT_GT(received, MainEvents / 10);
     EXPECT_EQ(decay->Caption(), QString::number(TailValue));
+#ifndef __SANITIZE_ADDRESS__
     EXPECT_LT(rssEnd - rssAtTenth, 20 * 1024) << "kB grown after the first tenth";
+#else
+    // AddressSanitizer holds freed memory in quarantine, so the resident size grows by design.
+    (void)rssAtTenth;
+#endif
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 

@@ -1,6 +1,7 @@
 // The main window over RtMidi's JACK ports, against a private JACK server and a client that
 // stands in for the instruments: what the user does reaches the instrument byte for byte, and
 // what the instrument sends moves the window.
+#include "FreeSpace.h"
 #include "JackWindowFixture.h"
 #include "jack/JackServer.h"
 
@@ -45,18 +46,9 @@ protected:
         QApplication::sendEvent(f, &move);
     }
 
-    // A point of the group box that lies on no field and no label.
-    static QPoint freeSpace(TParamGroup* g) {
-        for (int y = g->height() - 3; y > g->height() / 2; --y)
-            for (int x = g->width() - 3; x > g->width() / 2; --x)
-                if (!g->childAt(QPoint(x, y)))
-                    return {x, y};
-        ADD_FAILURE() << "no free space in " << g->objectName().toStdString();
-        return {};
-    }
     void pressFreeSpace(const char* name, Qt::MouseButton button = Qt::LeftButton) {
         TParamGroup* g = group(name);
-        QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), freeSpace(g)));
+        QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), FreeSpace(g)));
     }
 };
 
