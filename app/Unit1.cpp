@@ -564,7 +564,8 @@ void TForm1::showhint1Click() {
 void TForm1::Button1Click() {
     QStringList names;
     TParamGroup* group = Group(QStringLiteral("ea1part1"));
-    for (QLabel* label : group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly))
+    const auto labels = group->findChildren<QLabel*>(Qt::FindDirectChildrenOnly);
+    for (qsizetype i = 0; i < labels.size(); ++i)
         names.append(QLatin1String("TLabel"));
     for (std::size_t i = 0; i < group->Fields.size(); ++i)
         names.append(QLatin1String("TDragTweak"));

@@ -189,6 +189,8 @@ void benchLibrary() {
 int main(int argc, char** argv) {
     if (!std::getenv("QT_QPA_PLATFORM"))
         setenv("QT_QPA_PLATFORM", "offscreen", 1);
+    // Line-buffered, so that a child process (the JACK server) never inherits unprinted lines.
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TApplication application(argc, argv);
     benchReception();
     benchSendMemory();

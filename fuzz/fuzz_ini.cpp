@@ -29,7 +29,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     while (prefix < limit && file[prefix] == out[prefix])
         ++prefix;
     qsizetype suffix = 0;
-    while (suffix < limit - prefix && file[file.size() - 1 - suffix] == out[out.size() - 1 - suffix])
+    while (suffix < limit - prefix &&
+           file[file.size() - 1 - suffix] == out[out.size() - 1 - suffix])
         ++suffix;
     const QByteArray oldMiddle = file.mid(prefix, file.size() - prefix - suffix);
     const QByteArray newMiddle = out.mid(prefix, out.size() - prefix - suffix);
