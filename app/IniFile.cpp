@@ -69,7 +69,9 @@ SectionScan ScanSection(const QByteArray& file, const QByteArray& section, OnEnt
         const qsizetype newline = file.indexOf('\n', lineBegin);
         const qsizetype lineEnd = newline < 0 ? size : newline + 1;
         qsizetype textEnd = newline < 0 ? size : newline;
-        if (textEnd > lineBegin && data[textEnd - 1] == '\r')
+        // Only a '\r' right before the '\n' is part of the line ending: a last line without a
+        // line break keeps its '\r', so the break added after it leaves its text as it was.
+        if (newline >= 0 && textEnd > lineBegin && data[textEnd - 1] == '\r')
             --textEnd;
         qsizetype first = lineBegin;
         while (first < textEnd && IsBlank(data[first]))

@@ -73,6 +73,8 @@ INSTANTIATE_TEST_SUITE_P(
                   "[patch]\na=1\nb=3\n[other]\n[patch]\nb=2\n"},
         WriteCase{"latin-1 key matched across case", "[patch]\r\n\xC4\xD6\xFC=01\r\n",
                   "\xE4\xF6\xDC", "7F", "[patch]\r\n\xC4\xD6\xFC=7F\r\n"},
+        WriteCase{"a lone CR ending the file is text, not a line ending", "[patcH\r", "bass", "0A",
+                  "[patcH\r\r\n[patch]\r\nbass=0A\r\n"},
         WriteCase{"value holding '=' replaced whole", "[patch]\nk=a=b\nl=1\n", "k", "c",
                   "[patch]\nk=c\nl=1\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) {
