@@ -127,6 +127,12 @@ QString Trimmed(const QByteArray& file, qsizetype begin, qsizetype end) {
     return QString::fromLatin1(file.constData() + begin, end - begin);
 }
 
+// The line break to add after a file's last line, which has none: a lone '\r' ending that
+// line is part of its text, and a plain '\n' after it would turn it into a line ending.
+QByteArray BreakAfterLastLine(const QByteArray& file, const QByteArray& eol) {
+    return file.endsWith('\r') ? QByteArray("\r\n") : eol;
+}
+
 struct KeySearch {
     SectionScan scan;
     std::optional<EntryLine> entry;
@@ -192,7 +198,8 @@ QByteArray WithValue(const QByteArray& file, const QString& section, const QStri
     if (scan.found) {
         result.append(file.constData(), scan.insertAt);
         if (scan.insertNeedsBreak)
-            result.append(eol).append(entryLine); // the file keeps ending without a break
+            // the file keeps ending without a break
+            result.append(BreakAfterLastLine(file, eol)).append(entryLine);
         else
             result.append(entryLine).append(eol);
         result.append(file.constData() + scan.insertAt, file.size() - scan.insertAt);
@@ -201,7 +208,7 @@ QByteArray WithValue(const QByteArray& file, const QString& section, const QStri
 
     result.append(file);
     if (!file.isEmpty() && !file.endsWith('\n'))
-        result.append(eol);
+        result.append(BreakAfterLastLine(file, eol));
     result.append('[').append(sectionBytes).append(']').append(eol);
     result.append(entryLine).append(eol);
     return result;

@@ -75,6 +75,9 @@ INSTANTIATE_TEST_SUITE_P(
                   "\xE4\xF6\xDC", "7F", "[patch]\r\n\xC4\xD6\xFC=7F\r\n"},
         WriteCase{"a lone CR ending the file is text, not a line ending", "[patcH\r", "bass", "0A",
                   "[patcH\r\r\n[patch]\r\nbass=0A\r\n"},
+        WriteCase{"a lone CR ending an LF file stays text after the added break",
+                  QByteArray("\0\n[patcH\r", 9), "x y", "0A",
+                  QByteArray("\0\n[patcH\r\r\n[patch]\nx y=0A\n", 26)},
         WriteCase{"value holding '=' replaced whole", "[patch]\nk=a=b\nl=1\n", "k", "c",
                   "[patch]\nk=c\nl=1\n"}),
     [](const testing::TestParamInfo<WriteCase>& info) {
