@@ -17,6 +17,15 @@ constexpr const char* NameLeading = "A patch name cannot begin with \";\", \"[\"
 constexpr const char* NameCharacter =
     "A patch name cannot contain the character \"%1\": the library file holds 8-bit text only";
 
+// A control character in a hand-edited value would cut or garble the error text ("\0" ends
+// it); it is shown as '?'.
+QString Printable(QString text) {
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F)
+            c = QLatin1Char('?');
+    return text;
+}
+
 int HexDigit(QChar c) {
     const char16_t u = c.unicode();
     if (u >= '0' && u <= '9')
@@ -47,7 +56,8 @@ std::optional<int> PatchPair(const QString& value, int k) {
     for (const QChar c : pair) {
         const int digit = HexDigit(c);
         if (digit < 0)
-            throw EConvertError(QString::fromLatin1(NotAnInteger).arg(pair).toStdString());
+            throw EConvertError(
+                QString::fromLatin1(NotAnInteger).arg(Printable(pair)).toStdString());
         number = number * 16 + digit;
     }
     return number;

@@ -39,6 +39,9 @@ TEST(PatchString, RefusesPairsThatAreNotHexDigits) {
         {"4040 1", 2, "'$ 1' is not a valid integer value"},
         {"40-", 1, "'$-' is not a valid integer value"},
         {"0x", 0, "'$0x' is not a valid integer value"},
+        {"4040\x01"
+         "1",
+         2, "'$?1' is not a valid integer value"},
     };
     for (const auto& c : cases) {
         try {
