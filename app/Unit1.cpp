@@ -96,6 +96,30 @@ QComboBox* makeChannelBox(QWidget* parent, const char* name, const QString& hint
     return box;
 }
 
+QComboBox* makeDeviceBox(QWidget* parent, const char* name, const QString& hint, int x) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(x, 2, 185, 21);
+    box->setMaxVisibleItems(20);
+    box->setToolTip(hint);
+    return box;
+}
+
+// A thin filled bar, as the library box draws under its two rows.
+void makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
+    auto* line = new QWidget(parent);
+    line->setGeometry(geometry);
+    line->setAutoFillBackground(true);
+    QPalette fill = line->palette();
+    fill.setColor(QPalette::Window, colour);
+    line->setPalette(fill);
+}
+
+// The order of the name list: alphabetical, letter case ignored.
+bool precedesIgnoringCase(const QString& a, const QString& b) {
+    return QString::compare(a, b, Qt::CaseInsensitive) < 0;
+}
+
 QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y) {
     auto* label = new QLabel(text, parent);
     label->move(x, y - 3); // the layout gives the text's top; Qt's label adds a small margin
@@ -189,11 +213,7 @@ TForm1::~TForm1() {
 
 void TForm1::buildDeviceControls() {
     makeLabel(this, QStringLiteral("Out"), 16, 8);
-    outbox = new QComboBox(this);
-    outbox->setObjectName(QStringLiteral("outbox"));
-    outbox->setGeometry(38, 2, 185, 21);
-    outbox->setMaxVisibleItems(20);
-    outbox->setToolTip(QStringLiteral("MIDI output"));
+    outbox = makeDeviceBox(this, "outbox", QStringLiteral("MIDI output"), 38);
     connect(outbox, &QComboBox::activated, this, guarded([this] { outboxChange(); }));
 
     makeLabel(this, QStringLiteral("In"), 256, 8);
@@ -204,11 +224,7 @@ void TForm1::buildDeviceControls() {
     inLED->SetPenColor(Maroon);
     inLED->setToolTip(QStringLiteral("MIDI in LED"));
 
-    inbox = new QComboBox(this);
-    inbox->setObjectName(QStringLiteral("inbox"));
-    inbox->setGeometry(280, 2, 185, 21);
-    inbox->setMaxVisibleItems(20);
-    inbox->setToolTip(QStringLiteral("MIDI input"));
+    inbox = makeDeviceBox(this, "inbox", QStringLiteral("MIDI input"), 280);
     connect(inbox, &QComboBox::activated, this, guarded([this] { inboxChange(); }));
 
     makeLabel(this, QStringLiteral("EA-1: 1 Ch"), 482, 8);
@@ -323,18 +339,8 @@ void TForm1::buildLibraryBox() {
     save->setPalette(red);
     makeLabel(libbox, QStringLiteral("load"), 6, 64);
 
-    auto* redLine = new QWidget(libbox);
-    redLine->setGeometry(32, 54, 449, 2);
-    redLine->setAutoFillBackground(true);
-    QPalette redFill = redLine->palette();
-    redFill.setColor(QPalette::Window, QColor(255, 0, 0));
-    redLine->setPalette(redFill);
-    auto* greenLine = new QWidget(libbox);
-    greenLine->setGeometry(32, 71, 449, 2);
-    greenLine->setAutoFillBackground(true);
-    QPalette greenFill = greenLine->palette();
-    greenFill.setColor(QPalette::Window, QColor(0, 128, 0));
-    greenLine->setPalette(greenFill);
+    makeLine(libbox, QRect(32, 54, 449, 2), QColor(255, 0, 0));
+    makeLine(libbox, QRect(32, 71, 449, 2), QColor(0, 128, 0));
 
     makeLabel(libbox, QStringLiteral("EA-1 synth 1-2"), 39, 33);
     makeLabel(libbox, QStringLiteral("ER-1 synth 1-4"), 137, 33);
@@ -606,11 +612,12 @@ TDragTweak* TForm1::Lookup(int msb, int lsb) const {
 }
 
 void TForm1::SendParameter(TDragTweak* field) {
-    QComboBox* box = channel2;
-    if (field->Tag1 == 2)
-        box = erchannel;
-    else if (field->parentWidget() == Group(QStringLiteral("ea1part1")))
-        box = channel;
+    QComboBox* box = erchannel;
+    if (field->Tag1 != 2) {
+        const auto* group = qobject_cast<const TParamGroup*>(field->parentWidget());
+        const bool part1 = group && group->Def().channelBox == ParameterMap::ChannelBox::Ea1Part1;
+        box = part1 ? channel : channel2;
+    }
     const int count = static_cast<int>(field->Items().size());
     const auto messages = Nrpn::Encode(box->currentIndex(), field->Tag1, field->Tag,
                                        Nrpn::WireValue(field->Position(), count));
@@ -654,10 +661,14 @@ void TForm1::Timer1Timer() {
 // ---------------------------------------------------------------- group focus and commands
 
 QComboBox* TForm1::channelBoxOf(const TParamGroup* group) const {
-    if (group->objectName() == QLatin1String("ea1part1"))
+    switch (group->Def().channelBox) {
+    case ParameterMap::ChannelBox::Ea1Part1:
         return channel;
-    if (group->objectName() == QLatin1String("ea1part2"))
+    case ParameterMap::ChannelBox::Ea1Part2:
         return channel2;
+    case ParameterMap::ChannelBox::Er1:
+        break;
+    }
     return erchannel;
 }
 
@@ -679,12 +690,17 @@ void TForm1::onFocusChanged(QWidget*, QWidget* now) {
     TParamGroup* group = groupOf(now);
     if (!group || group == groupOf(previous))
         return;
-    if (group->objectName() == QLatin1String("ea1part1"))
+    switch (group->Def().channelBox) {
+    case ParameterMap::ChannelBox::Ea1Part1:
         ea1part1Enter(group);
-    else if (group->objectName() == QLatin1String("ea1part2"))
+        break;
+    case ParameterMap::ChannelBox::Ea1Part2:
         ea1part2Enter(group);
-    else
+        break;
+    case ParameterMap::ChannelBox::Er1:
         er1synth1Enter(group);
+        break;
+    }
 }
 
 void TForm1::ea1part1Enter(TParamGroup* sender) {
@@ -750,9 +766,7 @@ void TForm1::LoadPatchNames() {
     const QSignalBlocker blocker(ea1synth12);
     ea1synth12->clear();
     QStringList names = libraryFile->ReadSection(QLatin1String(PatchSection));
-    std::stable_sort(names.begin(), names.end(), [](const QString& a, const QString& b) {
-        return QString::compare(a, b, Qt::CaseInsensitive) < 0;
-    });
+    std::stable_sort(names.begin(), names.end(), precedesIgnoringCase);
     ea1synth12->addItems(names);
     ea1synth12->setCurrentIndex(-1);
     ea1synth12->setEditText(QString());
@@ -769,8 +783,7 @@ void TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
         const QSignalBlocker blocker(nameBox);
         const int selected = nameTyped_ ? -1 : nameBox->currentIndex();
         int at = 0;
-        while (at < nameBox->count() &&
-               QString::compare(nameBox->itemText(at), name, Qt::CaseInsensitive) <= 0)
+        while (at < nameBox->count() && !precedesIgnoringCase(name, nameBox->itemText(at)))
             ++at;
         nameBox->insertItem(at, name);
         nameBox->setCurrentIndex(selected >= at ? selected + 1 : selected);

@@ -1,5 +1,7 @@
 #include "MemoryMidiBackend.h"
 
+#include "MidiErrors.h"
+
 #include <algorithm>
 #include <stdexcept>
 
@@ -37,7 +39,8 @@ public:
     }
     bool open(int index) override {
         const auto& bad = bus_->unopenableOutputs;
-        if (index < 0 || index >= portCount() || std::find(bad.begin(), bad.end(), index) != bad.end())
+        if (index < 0 || index >= portCount() ||
+            std::find(bad.begin(), bad.end(), index) != bad.end())
             return false;
         device_ = index;
         return true;
@@ -45,7 +48,7 @@ public:
     void close() override { device_ = -1; }
     void send(const unsigned char* bytes, std::size_t count) override {
         if (device_ < 0)
-            throw std::runtime_error("No MIDI output device is open");
+            throw std::runtime_error(MidiText::NoOutputOpen);
         if (!bus_->failSendsWith.empty())
             throw std::runtime_error(bus_->failSendsWith);
         std::lock_guard lock(bus_->mutex_);
@@ -67,7 +70,8 @@ public:
     }
     bool open(int index, Callback callback) override {
         const auto& bad = bus_->unopenableInputs;
-        if (index < 0 || index >= portCount() || std::find(bad.begin(), bad.end(), index) != bad.end())
+        if (index < 0 || index >= portCount() ||
+            std::find(bad.begin(), bad.end(), index) != bad.end())
             return false;
         std::lock_guard lock(bus_->mutex_);
         bus_->openInputs_.push_back({index, std::move(callback), this});

@@ -1,8 +1,11 @@
 #include "RtMidiBackend.h"
 
+#include "MidiErrors.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
+
 #include <stdexcept>
 #include <vector>
 
@@ -170,7 +173,7 @@ public:
         if (gone())
             throw std::runtime_error(ServerGoneText);
         if (!port_ || !port_->isPortOpen())
-            throw std::runtime_error("No MIDI output device is open");
+            throw std::runtime_error(MidiText::NoOutputOpen);
         try {
             port_->sendMessage(bytes, count);
         } catch (const RtMidiError& e) {
@@ -240,7 +243,7 @@ public:
     bool open(int) override { return false; }
     void close() override {}
     void send(const unsigned char*, std::size_t) override {
-        throw std::runtime_error("No MIDI output device is open");
+        throw std::runtime_error(MidiText::NoOutputOpen);
     }
 };
 
