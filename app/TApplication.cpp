@@ -1,6 +1,6 @@
 #include "TApplication.h"
 
-#include "midi/HandlerErrors.h"
+#include "core/HandlerErrors.h"
 #include "midi/TMIDIappUtil.h"
 
 #include <QMessageBox>

@@ -1,13 +1,16 @@
 #pragma once
 
-#include "app/Nrpn.h"
+#include "core/Nrpn.h"
+#include "core/ParameterMap.h"
+#include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
-#include "midi/ShiftState.h"
 #include "midi/TMIDIappUtil.h"
 
+#include <QColor>
 #include <QString>
 #include <QWidget>
 
+#include <algorithm>
 #include <array>
 #include <memory>
 #include <vector>
@@ -19,9 +22,9 @@ class QGroupBox;
 class QLabel;
 class QMenu;
 class QPushButton;
-class QSettings;
 class QTimer;
 class IniFile;
+class StoredSettings;
 class TDragTweak;
 class TMidiInput;
 class TMidiOutput;
@@ -59,7 +62,8 @@ public:
     void BuildControlTable();
     TDragTweak* Lookup(int msb, int lsb) const;
     void SendParameter(TDragTweak* field);
-    void DragTweak35MouseUp(TDragTweak* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void DragTweak35MouseUp(TDragTweak* sender, TMouseButton button, TShiftState shift, int x,
+                            int y);
     void DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int x, int y);
 
     // Reception.
@@ -70,7 +74,8 @@ public:
     void ea1part1Enter(TParamGroup* sender);
     void ea1part2Enter(TParamGroup* sender);
     void er1synth1Enter(TParamGroup* sender);
-    void ea1part1MouseDown(TParamGroup* sender, TMouseButton button, TShiftState shift, int x, int y);
+    void ea1part1MouseDown(TParamGroup* sender, TMouseButton button, TShiftState shift, int x,
+                           int y);
     void PopupMenu1Popup();
     void Random1Click();
     void Sendback1Click();
@@ -106,8 +111,8 @@ public:
     TMidiInput* MidiInput1 = nullptr;
     TMIDIappUtil engine;
 
-    std::vector<TParamGroup*> Groups;    // in the window's order
-    std::vector<TDragTweak*> AllFields;  // in creation order
+    std::vector<TParamGroup*> Groups;   // in the window's order
+    std::vector<TDragTweak*> AllFields; // in creation order
     TParamGroup* Group(const QString& name) const;
     TDragTweak* Field(const QString& name) const;
     QPushButton* LibraryButton(const QString& name) const;
@@ -122,6 +127,9 @@ protected:
     void changeEvent(QEvent* event) override;
 
 private:
+    static inline const QColor LedDark{128, 0, 0}; // maroon
+    static inline const QColor LedLit{255, 0, 0};
+
     void buildDeviceControls();
     void buildGroups();
     void buildLibraryBox();
@@ -131,13 +139,16 @@ private:
     void sendFieldFromCode(TDragTweak* field);
     QComboBox* channelBoxOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
-    void showGroupMenu(TParamGroup* group, const QPoint& globalPos);
+    void showGroupMenu(const QPoint& globalPos);
 
     std::unique_ptr<IMidiSystem> midi_;
     QString libraryFolder_;
-    std::unique_ptr<QSettings> settingsStore;
+    std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
-    std::array<std::array<TDragTweak*, 128>, 2> tweakByNrpn_{};
+    // Fields by NRPN address: the ER-1's MSB 2 and the EA-1's MSB 3, LSB 0 to 127.
+    static constexpr int FirstMsb = std::min(ParameterMap::MsbEr1, ParameterMap::MsbEa1);
+    static constexpr int MsbCount = 2;
+    std::array<std::array<TDragTweak*, 128>, MsbCount> tweakByNrpn_{};
     Nrpn::Decoder decoder_;
     bool showHints_ = true;
     bool destroyed_ = false;

@@ -22,8 +22,9 @@ bool displayAvailable() {
 
 int main(int argc, char** argv) {
     if (!displayAvailable()) {
-        std::fprintf(stderr, "Morvish pad needs a graphical display (no DISPLAY or WAYLAND_DISPLAY "
-                             "is set); to run it without one, use: xvfb-run -a %s\n",
+        std::fprintf(stderr,
+                     "Morvish pad needs a graphical display (no DISPLAY or WAYLAND_DISPLAY "
+                     "is set); to run it without one, use: xvfb-run -a %s\n",
                      argv[0]);
         return 1;
     }

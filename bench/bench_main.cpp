@@ -3,14 +3,16 @@
 //   sending: one parameter's NRPN sequence through the in-memory and the JACK port;
 //   library: storing and recalling in a library of 10,000 patches.
 #include "app/TApplication.h"
-#include "app/TParamGroup.h"
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
-#include "midi/MemoryMidiBackend.h"
+#include "controls/TParamGroup.h"
+#include "core/StoredSettings.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "support/MemoryMidiBackend.h"
+#include "support/WindowSupport.h"
 
 #include <QComboBox>
 #include <QFile>
@@ -48,16 +50,14 @@ struct Window {
     std::unique_ptr<TForm1> form;
 
     explicit Window(std::unique_ptr<IMidiSystem> system = nullptr) {
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        WindowSupport::UseSettingsFolder(dir.path());
         bus->outputNames = {"out"};
         bus->inputNames = {"in"};
-        QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
-        settings.setValue(QStringLiteral("setup/out"), QStringLiteral("0"));
-        settings.setValue(QStringLiteral("setup/in"), QStringLiteral("0"));
-        settings.sync();
+        WindowSupport::StoreSetting(StoredSettings::KeyOut, QStringLiteral("0"));
+        WindowSupport::StoreSetting(StoredSettings::KeyIn, QStringLiteral("0"));
         if (!system)
             system = std::make_unique<MemoryMidiSystem>(bus);
-        form = std::make_unique<TForm1>(std::move(system), dir.path());
+        form = WindowSupport::StartWindow(std::move(system), dir.path());
         form->show();
         QCoreApplication::processEvents();
     }

@@ -1,10 +1,11 @@
 #include "TDragTweak.h"
 
-#include "midi/HandlerErrors.h"
-
-#include "DragStep.h"
 #include "VirtualKey.h"
-#include "midi/MidiErrors.h"
+#include "core/DragStep.h"
+#include "core/Errors.h"
+#include "core/HandlerErrors.h"
+#include "core/IntegerText.h"
+#include "core/KeyCodes.h"
 
 #include <QCursor>
 #include <QFocusEvent>
@@ -22,8 +23,6 @@ namespace {
 
 constexpr int DefaultWidth = 185;
 constexpr int DefaultHeight = 41;
-constexpr std::uint16_t VkAdd = 107;
-constexpr std::uint16_t VkSubtract = 109;
 
 std::optional<TMouseButton> buttonOf(Qt::MouseButton button) {
     switch (button) {
@@ -36,33 +35,6 @@ std::optional<TMouseButton> buttonOf(Qt::MouseButton button) {
     default:
         return std::nullopt;
     }
-}
-
-// Integer text as the program reads it everywhere: leading blanks, then either "$" and hex
-// digits (up to 32 bits, taken as two's complement) or an optionally signed decimal number.
-std::optional<int> parseInteger(const QString& text) {
-    qsizetype i = 0;
-    while (i < text.size() && text[i] == QLatin1Char(' '))
-        ++i;
-    const QString rest = text.mid(i);
-    bool ok = false;
-    if (rest.startsWith(QLatin1Char('$'))) {
-        const QString digits = rest.mid(1);
-        static const QRegularExpression hex(QStringLiteral("^[0-9A-Fa-f]+$"));
-        if (!hex.match(digits).hasMatch())
-            return std::nullopt;
-        const qulonglong value = digits.toULongLong(&ok, 16);
-        if (!ok || value > 0xFFFFFFFFull)
-            return std::nullopt;
-        return static_cast<int>(static_cast<std::uint32_t>(value));
-    }
-    static const QRegularExpression decimal(QStringLiteral("^[+-]?[0-9]+$"));
-    if (!decimal.match(rest).hasMatch())
-        return std::nullopt;
-    const int value = rest.toInt(&ok, 10);
-    if (!ok)
-        return std::nullopt;
-    return value;
 }
 
 } // namespace
@@ -168,10 +140,9 @@ QString TDragTweak::CtrlNoHEX() const {
 }
 
 void TDragTweak::SetCtrlNoHEX(const QString& text) {
-    const std::optional<int> value = parseInteger(text);
+    const std::optional<int> value = ParseInteger(text);
     if (!value)
-        throw EConvertError(
-            QStringLiteral("'%1' is not a valid integer value").arg(text).toStdString());
+        throw EConvertError(NotAnIntegerText(text).toStdString());
     CtrlNo = *value;
 }
 
@@ -306,8 +277,8 @@ void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
     std::uint16_t key = VirtualKeyOf(event);
     if (onKeyUp)
         onKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
-    if (key == VkSubtract || key == VkAdd) {
-        SetPosition(DragStep::KeypadStep(Position(), key == VkAdd ? 1 : -1));
+    if (key == KeyCode::Subtract || key == KeyCode::Add) {
+        SetPosition(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
         if (OnMouseUp)
             OnMouseUp(this, TMouseButton::mbLeft, ssLeft, 0, 0);
     }

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/ShiftState.h"
+#include "core/ShiftState.h"
 
 #include <QPoint>
 #include <QStringList>

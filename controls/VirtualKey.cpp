@@ -1,5 +1,7 @@
 #include "VirtualKey.h"
 
+#include "core/KeyCodes.h"
+
 #include <QKeyEvent>
 
 namespace {
@@ -7,19 +9,19 @@ namespace {
 // Keys of the numeric keypad have codes of their own; Qt marks them with KeypadModifier.
 std::uint16_t keypadKey(int key) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
-        return static_cast<std::uint16_t>(0x60 + (key - Qt::Key_0));
+        return static_cast<std::uint16_t>(KeyCode::Numpad0 + (key - Qt::Key_0));
     switch (key) {
     case Qt::Key_Asterisk:
-        return 0x6A; // VK_MULTIPLY
+        return KeyCode::Multiply;
     case Qt::Key_Plus:
-        return 0x6B; // VK_ADD
+        return KeyCode::Add;
     case Qt::Key_Minus:
-        return 0x6D; // VK_SUBTRACT
+        return KeyCode::Subtract;
     case Qt::Key_Period:
     case Qt::Key_Comma:
-        return 0x6E; // VK_DECIMAL
+        return KeyCode::Decimal;
     case Qt::Key_Slash:
-        return 0x6F; // VK_DIVIDE
+        return KeyCode::Divide;
     default:
         return 0;
     }
@@ -39,7 +41,7 @@ std::uint16_t VirtualKeyOf(const QKeyEvent* event) {
     if (key >= Qt::Key_0 && key <= Qt::Key_9)
         return static_cast<std::uint16_t>(key);
     if (key >= Qt::Key_F1 && key <= Qt::Key_F12)
-        return static_cast<std::uint16_t>(0x70 + (key - Qt::Key_F1));
+        return static_cast<std::uint16_t>(KeyCode::F1 + (key - Qt::Key_F1));
     switch (key) {
     // Shifted digits report the symbol; on a US layout each sits on its digit key.
     case Qt::Key_Exclam:
@@ -63,58 +65,58 @@ std::uint16_t VirtualKeyOf(const QKeyEvent* event) {
     case Qt::Key_ParenRight:
         return '0';
     case Qt::Key_Space:
-        return 0x20;
+        return KeyCode::Space;
     case Qt::Key_Semicolon:
     case Qt::Key_Colon:
-        return 0xBA;
+        return KeyCode::Semicolon;
     case Qt::Key_Equal:
     case Qt::Key_Plus:
-        return 0xBB;
+        return KeyCode::Equals;
     case Qt::Key_Comma:
     case Qt::Key_Less:
-        return 0xBC;
+        return KeyCode::Comma;
     case Qt::Key_Minus:
     case Qt::Key_Underscore:
-        return 0xBD;
+        return KeyCode::Minus;
     case Qt::Key_Period:
     case Qt::Key_Greater:
-        return 0xBE;
+        return KeyCode::Period;
     case Qt::Key_Slash:
     case Qt::Key_Question:
-        return 0xBF;
+        return KeyCode::Slash;
     case Qt::Key_QuoteLeft:
     case Qt::Key_AsciiTilde:
-        return 0xC0;
+        return KeyCode::Grave;
     case Qt::Key_BracketLeft:
     case Qt::Key_BraceLeft:
-        return 0xDB;
+        return KeyCode::BracketLeft;
     case Qt::Key_Backslash:
     case Qt::Key_Bar:
-        return 0xDC;
+        return KeyCode::Backslash;
     case Qt::Key_BracketRight:
     case Qt::Key_BraceRight:
-        return 0xDD;
+        return KeyCode::BracketRight;
     case Qt::Key_Apostrophe:
     case Qt::Key_QuoteDbl:
-        return 0xDE;
+        return KeyCode::Apostrophe;
     case Qt::Key_Left:
-        return 0x25;
+        return KeyCode::Left;
     case Qt::Key_Up:
-        return 0x26;
+        return KeyCode::Up;
     case Qt::Key_Right:
-        return 0x27;
+        return KeyCode::Right;
     case Qt::Key_Down:
-        return 0x28;
+        return KeyCode::Down;
     case Qt::Key_Return:
     case Qt::Key_Enter:
-        return 0x0D;
+        return KeyCode::Return;
     case Qt::Key_Escape:
-        return 0x1B;
+        return KeyCode::Escape;
     case Qt::Key_Tab:
     case Qt::Key_Backtab:
-        return 0x09;
+        return KeyCode::Tab;
     case Qt::Key_Backspace:
-        return 0x08;
+        return KeyCode::Backspace;
     default:
         return 0;
     }

@@ -2,9 +2,10 @@
 
 #include "app/TApplication.h"
 #include "app/Unit1.h"
-#include "midi/MemoryMidiBackend.h"
+#include "core/StoredSettings.h"
+#include "support/MemoryMidiBackend.h"
+#include "support/WindowSupport.h"
 
-#include <QSettings>
 #include <QTemporaryDir>
 
 #include <cstdlib>
@@ -24,16 +25,14 @@ inline FuzzWindow* StartFuzzWindow(int* argc, char*** argv, bool withInput) {
     setenv("QT_QPA_PLATFORM", "offscreen", 1);
     new TApplication(*argc, *argv);
     auto* world = new FuzzWindow;
-    QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, world->dir.path());
+    WindowSupport::UseSettingsFolder(world->dir.path());
     world->bus->outputNames = {"out"};
-    QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
-    settings.setValue(QStringLiteral("setup/out"), QStringLiteral("0"));
+    WindowSupport::StoreSetting(StoredSettings::KeyOut, QStringLiteral("0"));
     if (withInput) {
         world->bus->inputNames = {"in"};
-        settings.setValue(QStringLiteral("setup/in"), QStringLiteral("0"));
+        WindowSupport::StoreSetting(StoredSettings::KeyIn, QStringLiteral("0"));
     }
-    settings.sync();
-    world->form =
-        std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(world->bus), world->dir.path());
+    world->form = WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(world->bus),
+                                             world->dir.path());
     return world;
 }

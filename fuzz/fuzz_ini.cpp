@@ -1,6 +1,6 @@
 // Any bytes as a library file: writing one key changes that key's line only, and the key then
 // reads back the value written.
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <QByteArray>
 #include <algorithm>

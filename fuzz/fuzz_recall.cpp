@@ -2,9 +2,9 @@
 // and a bad pair ends the recall with the conversion error.
 #include "FuzzWindow.h"
 
-#include "app/TParamGroup.h"
 #include "controls/TDragTweak.h"
-#include "midi/MidiErrors.h"
+#include "controls/TParamGroup.h"
+#include "core/Errors.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "RtMidiBackend.h"
 
-#include "MidiErrors.h"
+#include "core/Errors.h"
 
 #include <atomic>
 #include <cstdlib>

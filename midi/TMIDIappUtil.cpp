@@ -1,8 +1,9 @@
 #include "TMIDIappUtil.h"
 
-#include "SharedRandom.h"
 #include "TMidiInput.h"
 #include "TMidiOutput.h"
+#include "core/KeyCodes.h"
+#include "core/SharedRandom.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -18,23 +19,50 @@ TMIDIappUtil::AskUserFunction& askUserFunction() {
     return function;
 }
 
-constexpr std::uint16_t VkSpace = 0x20;
-constexpr std::uint16_t VkF3 = 0x72;
-constexpr std::uint16_t VkF4 = 0x73;
-constexpr std::uint16_t VkF7 = 0x76;
-constexpr std::uint16_t VkF8 = 0x77;
 constexpr int MaxOctave = 10;
 constexpr int MaxTranspose = 12;
 constexpr int SustainController = 64;
 
 // Note keys by virtual-key code (US key caps) and their offset in semitones.
 constexpr std::pair<std::uint16_t, int> NoteKeys[] = {
-    {0x5A, 0},  {0x53, 1},  {0x58, 2},  {0x44, 3},  {0x43, 4},  {0x56, 5},  {0x47, 6},
-    {0x42, 7},  {0x48, 8},  {0x4E, 9},  {0x4A, 10}, {0x4D, 11}, {0x51, 12}, {0xBC, 12},
-    {0x32, 13}, {0x4C, 13}, {0x57, 14}, {0xBE, 14}, {0x33, 15}, {0xBA, 15}, {0x45, 16},
-    {0xBF, 16}, {0x52, 17}, {0x35, 18}, {0x54, 19}, {0x36, 20}, {0x59, 21}, {0x37, 22},
-    {0x55, 23}, {0x49, 24}, {0x39, 25}, {0x4F, 26}, {0x30, 27}, {0x50, 28}, {0xDB, 29},
-    {0xBB, 30}, {0xDD, 31}, {0xDC, 32},
+    {'Z', 0},
+    {'S', 1},
+    {'X', 2},
+    {'D', 3},
+    {'C', 4},
+    {'V', 5},
+    {'G', 6},
+    {'B', 7},
+    {'H', 8},
+    {'N', 9},
+    {'J', 10},
+    {'M', 11},
+    {'Q', 12},
+    {KeyCode::Comma, 12},
+    {'2', 13},
+    {'L', 13},
+    {'W', 14},
+    {KeyCode::Period, 14},
+    {'3', 15},
+    {KeyCode::Semicolon, 15},
+    {'E', 16},
+    {KeyCode::Slash, 16},
+    {'R', 17},
+    {'5', 18},
+    {'T', 19},
+    {'6', 20},
+    {'Y', 21},
+    {'7', 22},
+    {'U', 23},
+    {'I', 24},
+    {'9', 25},
+    {'O', 26},
+    {'0', 27},
+    {'P', 28},
+    {KeyCode::BracketLeft, 29},
+    {KeyCode::Equals, 30},
+    {KeyCode::BracketRight, 31},
+    {KeyCode::Backslash, 32},
 };
 
 int offsetOfKey(std::uint16_t key) {
@@ -51,23 +79,23 @@ struct ModeNotes {
 };
 
 constexpr ModeNotes Modes[] = {
-    {{0}, 1, nullptr},              // pmNote
-    {{0, 4, 7, 12}, 4, nullptr},    // pmMajor
-    {{0, 3, 7, 12}, 4, nullptr},    // pmMinor
-    {{0, 4, 7, 11}, 4, nullptr},    // pmMajor7th
-    {{0, 3, 7, 11}, 4, nullptr},    // pmMinor7th
-    {{0, 3, 6, 11}, 4, nullptr},    // pmMinor7th5
-    {{0, 3, 6, 10}, 4, nullptr},    // pmDiminished
-    {{0, 4, 7, 10}, 4, nullptr},    // pmDominant7th
+    {{0}, 1, nullptr},               // pmNote
+    {{0, 4, 7, 12}, 4, nullptr},     // pmMajor
+    {{0, 3, 7, 12}, 4, nullptr},     // pmMinor
+    {{0, 4, 7, 11}, 4, nullptr},     // pmMajor7th
+    {{0, 3, 7, 11}, 4, nullptr},     // pmMinor7th
+    {{0, 3, 6, 11}, 4, nullptr},     // pmMinor7th5
+    {{0, 3, 6, 10}, 4, nullptr},     // pmDiminished
+    {{0, 4, 7, 10}, 4, nullptr},     // pmDominant7th
     {{0, 4, 7, 11, 14}, 5, nullptr}, // pmMajor9th
     {{0, 3, 7, 10, 14}, 5, nullptr}, // pmMinor9th
-    {{0, 2}, 2, "2nd"},             // pm2nd
-    {{0, 4}, 2, "3rd"},             // pm3rd
-    {{0, 5}, 2, "4th"},             // pm4th
-    {{0, 7}, 2, "5th"},             // pm5th
-    {{0, 9}, 2, "6th"},             // pm6th
-    {{0, 11}, 2, "7th"},            // pm7th
-    {{0, 12}, 2, nullptr},          // pm8th
+    {{0, 2}, 2, "2nd"},              // pm2nd
+    {{0, 4}, 2, "3rd"},              // pm3rd
+    {{0, 5}, 2, "4th"},              // pm4th
+    {{0, 7}, 2, "5th"},              // pm5th
+    {{0, 9}, 2, "6th"},              // pm6th
+    {{0, 11}, 2, "7th"},             // pm7th
+    {{0, 12}, 2, nullptr},           // pm8th
 };
 static_assert(std::size(Modes) == pm8th + 1);
 
@@ -76,10 +104,14 @@ const ModeNotes& modeOf(TPlayMode mode) {
     return Modes[index >= 0 && index <= pm8th ? index : 0];
 }
 
-bool isMidiNote(int note) { return note >= 0 && note <= 127; }
+bool isMidiNote(int note) {
+    return note >= 0 && note <= 127;
+}
 
 // A channel outside 0..15 (a channel box without a selection) plays on the first channel.
-int channelIndex(int channel) { return channel >= 0 && channel <= 15 ? channel : 0; }
+int channelIndex(int channel) {
+    return channel >= 0 && channel <= 15 ? channel : 0;
+}
 
 } // namespace
 
@@ -89,7 +121,9 @@ void TMIDIappUtil::SetAskUserFunction(AskUserFunction function) {
     askUserFunction() = std::move(function);
 }
 
-QString TMIDIappUtil::GetAppFolder() { return QCoreApplication::applicationDirPath(); }
+QString TMIDIappUtil::GetAppFolder() {
+    return QCoreApplication::applicationDirPath();
+}
 
 void TMIDIappUtil::ListOutputDevices(QStringList& list) {
     list.clear();
@@ -148,22 +182,22 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
         return;
     }
     switch (key) {
-    case VkSpace:
+    case KeyCode::Space:
         if (sustainHeld_)
             return;
         sustainHeld_ = true;
         SendShort(0xB0 + channelIndex(Channel), SustainController, 64);
         break;
-    case VkF3:
+    case KeyCode::F3:
         OctaveDown();
         break;
-    case VkF4:
+    case KeyCode::F4:
         OctaveUp();
         break;
-    case VkF7:
+    case KeyCode::F7:
         StepTranspose(TransposeDirection::Down);
         break;
-    case VkF8:
+    case KeyCode::F8:
         StepTranspose(TransposeDirection::Up);
         break;
     default:
@@ -179,7 +213,7 @@ void TMIDIappUtil::HandleKeyUp(std::uint16_t key, TShiftState) {
         NotesOff(offset);
         return;
     }
-    if (key == VkSpace && sustainHeld_) {
+    if (key == KeyCode::Space && sustainHeld_) {
         sustainHeld_ = false;
         SendShort(0xB0 + channelIndex(Channel), SustainController, 0);
     }

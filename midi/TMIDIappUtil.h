@@ -1,6 +1,6 @@
 #pragma once
 
-#include "ShiftState.h"
+#include "core/ShiftState.h"
 
 #include <QString>
 #include <QStringList>

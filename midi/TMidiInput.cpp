@@ -1,7 +1,7 @@
 #include "TMidiInput.h"
 
-#include "HandlerErrors.h"
-#include "MidiErrors.h"
+#include "core/Errors.h"
+#include "core/HandlerErrors.h"
 
 #include <QMetaObject>
 

@@ -1,6 +1,6 @@
 #include "TMidiOutput.h"
 
-#include "MidiErrors.h"
+#include "core/Errors.h"
 
 #include <stdexcept>
 
@@ -14,7 +14,9 @@ TMidiOutput::TMidiOutput(std::unique_ptr<IMidiOutBackend> backend)
         productName_ = QString::fromStdString(backend_->portName(0));
 }
 
-TMidiOutput::~TMidiOutput() { Close(); }
+TMidiOutput::~TMidiOutput() {
+    Close();
+}
 
 void TMidiOutput::SetDeviceID(std::int32_t id) {
     if (open_)

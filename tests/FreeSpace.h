@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/TParamGroup.h"
+#include "controls/TParamGroup.h"
 
 #include <QPoint>
 

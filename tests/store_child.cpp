@@ -4,7 +4,7 @@
 
 #include "StoreSequence.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "controls/DragStep.h"
+#include "core/DragStep.h"
 
 #include <gtest/gtest.h>
 
@@ -47,13 +47,14 @@ TEST_P(DragStepTable, ShowsExpectedEntry) {
         DragStep::Drag(c.position, c.count, c.x, c.lastDragX, c.shift, c.allowLoop);
     const int shown = r.changes ? DragStep::Clamp(r.position, c.count) : c.position;
     EXPECT_EQ(shown, c.shown);
-    if (!r.changes)
+    if (!r.changes) {
         EXPECT_EQ(r.position, c.position);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, DragStepTable, testing::ValuesIn(dragCases),
-                         [](const testing::TestParamInfo<DragCase>& info) {
-                             std::string name = info.param.name;
+                         [](const testing::TestParamInfo<DragCase>& param) {
+                             std::string name = param.param.name;
                              for (char& ch : name)
                                  if (!isalnum(static_cast<unsigned char>(ch)))
                                      ch = '_';

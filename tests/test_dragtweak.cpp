@@ -1,7 +1,7 @@
 #include "app/TApplication.h"
 #include "controls/TDragTweak.h"
 #include "controls/VirtualKey.h"
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
 
 #include <QCursor>
 #include <QKeyEvent>

@@ -1,11 +1,11 @@
 // Faults around the program's files: a store killed half way, a library or folder that cannot
 // be written, a full disk, settings and libraries full of junk.
 
-#include "FormFixture.h"
 #include "StoreSequence.h"
 #include "WriteProtection.h"
+#include "support/FormFixture.h"
 
-#include "app/IniFile.h"
+#include "core/IniFile.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
@@ -35,9 +35,7 @@ namespace {
 constexpr const char* HihatAtStart = "40407F400040";
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-    ASSERT_EQ(file.write(bytes), bytes.size());
+    ASSERT_TRUE(WindowSupport::WriteLibraryFile(path, bytes)) << path.toStdString();
 }
 
 // Where two byte strings first differ, for failure messages.
@@ -292,11 +290,11 @@ TEST_P(FaultUnwritable, StoreReportsThePathAndLeavesTheLibraryAsItWas) {
     closeForm();
 }
 
-std::string UnwritableCaseName(const testing::TestParamInfo<UnwritableCase>& info) {
+std::string UnwritableCaseName(const testing::TestParamInfo<UnwritableCase>& param) {
     static const char* const faults[] = {"ReadOnlyFile", "ReadOnlyFolder", "FullDiskTmpfs",
                                          "FullDiskFileSizeLimit"};
-    return std::string(faults[static_cast<int>(std::get<0>(info.param))]) +
-           (std::get<1>(info.param) ? "LargeLibrary" : "SmallLibrary");
+    return std::string(faults[static_cast<int>(std::get<0>(param.param))]) +
+           (std::get<1>(param.param) ? "LargeLibrary" : "SmallLibrary");
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -357,10 +355,19 @@ TEST_F(FaultFiles, JunkSettingsStartTheWindowAndClosingStoresSaneValues) {
         }
         for (const QString& e : errors)
             EXPECT_EQ(e, QStringLiteral("Invalid device ID."));
-        for (QComboBox* box :
-             {form->outbox, form->inbox, form->channel, form->channel2, form->erchannel}) {
-            EXPECT_GE(box->currentIndex(), -1) << box->objectName().toStdString();
-            EXPECT_LT(box->currentIndex(), box->count()) << box->objectName().toStdString();
+        // Each channel box shows the stored value as the settings read it, or no selection
+        // for a value outside its list.
+        {
+            const StoredSettings settings;
+            const std::pair<QComboBox*, std::pair<const char*, int>> boxes[] = {
+                {form->channel, {StoredSettings::KeyEa1Ch, StoredSettings::DefaultEa1Ch}},
+                {form->channel2, {StoredSettings::KeyEa1Ch2, StoredSettings::DefaultEa1Ch2}},
+                {form->erchannel, {StoredSettings::KeyEr1Ch, StoredSettings::DefaultEr1Ch}}};
+            for (const auto& [box, key] : boxes) {
+                const int value = settings.ReadInt(key.first, key.second);
+                EXPECT_EQ(box->currentIndex(), value >= 0 && value < 16 ? value : -1)
+                    << box->objectName().toStdString();
+            }
         }
         // An open port is the one its box shows.
         if (form->MidiOutput1->IsOpen()) {

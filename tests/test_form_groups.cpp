@@ -1,5 +1,5 @@
-#include "FormFixture.h"
 #include "FreeSpace.h"
+#include "support/FormFixture.h"
 
 #include <QAction>
 #include <QApplication>
@@ -42,16 +42,9 @@ protected:
     // The NRPN sequences sent so far as (status, LSB, value); anything else fails the test.
     std::vector<std::array<int, 3>> sequences(int msb) const {
         std::vector<std::array<int, 3>> out;
-        const auto all = sent();
-        EXPECT_EQ(all.size() % 3, 0u);
-        for (std::size_t i = 0; i + 2 < all.size(); i += 3) {
-            const Bytes& a = all[i];
-            const Bytes& b = all[i + 1];
-            const Bytes& c = all[i + 2];
-            EXPECT_TRUE(a.size() == 3 && a[1] == 99 && a[2] == msb && b.size() == 3 &&
-                        b[0] == a[0] && b[1] == 98 && c.size() == 3 && c[0] == a[0] && c[1] == 6)
-                << "message " << i;
-            out.push_back({a[0], b[2], c[2]});
+        for (const auto& s : sentSequences()) {
+            EXPECT_EQ(s.msb, msb);
+            out.push_back({s.status, s.lsb, s.value});
         }
         return out;
     }

@@ -1,5 +1,5 @@
-#include "FormFixture.h"
 #include "WriteProtection.h"
+#include "support/FormFixture.h"
 
 #include <QDir>
 #include <QFile>
@@ -10,29 +10,13 @@ using Sequences = std::vector<std::pair<int, int>>;
 
 class FormLibraryTest : public FormFixture {
 protected:
-    void writeLibrary(const QByteArray& bytes) {
-        QFile file(libraryPath());
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        file.write(bytes);
-    }
-
     // (LSB, value) of each NRPN sequence sent on `status`; anything else fails the test.
     Sequences sequences(int status, int msb) const {
         Sequences out;
-        const auto all = sent();
-        EXPECT_EQ(all.size() % 3, 0u);
-        for (std::size_t i = 0; i + 2 < all.size(); i += 3) {
-            EXPECT_EQ(all[i], (Bytes{static_cast<unsigned char>(status), 99,
-                                     static_cast<unsigned char>(msb)}));
-            EXPECT_EQ(all[i + 1].size(), 3u);
-            EXPECT_EQ(all[i + 2].size(), 3u);
-            if (all[i + 1].size() != 3 || all[i + 2].size() != 3)
-                break;
-            EXPECT_EQ(all[i + 1][0], status);
-            EXPECT_EQ(all[i + 1][1], 98);
-            EXPECT_EQ(all[i + 2][0], status);
-            EXPECT_EQ(all[i + 2][1], 6);
-            out.emplace_back(all[i + 1][2], all[i + 2][2]);
+        for (const auto& s : sentSequences()) {
+            EXPECT_EQ(s.status, status);
+            EXPECT_EQ(s.msb, msb);
+            out.emplace_back(s.lsb, s.value);
         }
         return out;
     }

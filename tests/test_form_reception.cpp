@@ -1,6 +1,6 @@
-#include "FormFixture.h"
+#include "support/FormFixture.h"
 
-#include "app/TShape.h"
+#include "controls/TShape.h"
 #include "midi/TMidiInput.h"
 
 #include <QCheckBox>

@@ -1,4 +1,4 @@
-#include "FormFixture.h"
+#include "support/FormFixture.h"
 
 #include "midi/TMidiOutput.h"
 
@@ -29,25 +29,14 @@ protected:
         QApplication::sendEvent(f, &move);
     }
 
-    // Picks an entry the way a user does with the arrow keys, which raises the change handler.
-    void choose(QComboBox* box, int index) {
-        box->setFocus();
-        for (int i = 0; i < 20 && box->currentIndex() != index; ++i)
-            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_EQ(box->currentIndex(), index);
-    }
-
     // The values of the NRPN sequences sent so far; each must be a whole sequence for `f`.
     std::vector<int> sentValues(const TDragTweak* f, int status) const {
-        const auto out = sent();
-        EXPECT_EQ(out.size() % 3, 0u);
         std::vector<int> values;
-        for (std::size_t i = 0; i + 2 < out.size(); i += 3) {
-            EXPECT_EQ(out[i], (Bytes{Byte(status), 99, Byte(f->Tag1)}));
-            EXPECT_EQ(out[i + 1], (Bytes{Byte(status), 98, Byte(f->Tag)}));
-            EXPECT_EQ(out[i + 2].size(), 3u);
-            EXPECT_EQ(out[i + 2][1], 6);
-            values.push_back(out[i + 2][2]);
+        for (const auto& s : sentSequences()) {
+            EXPECT_EQ(s.status, status);
+            EXPECT_EQ(s.msb, f->Tag1);
+            EXPECT_EQ(s.lsb, f->Tag);
+            values.push_back(s.value);
         }
         return values;
     }

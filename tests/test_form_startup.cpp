@@ -1,4 +1,4 @@
-#include "FormFixture.h"
+#include "support/FormFixture.h"
 
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -16,10 +16,7 @@ namespace {
 
 class FormStartup : public FormFixture {
 protected:
-    void clearStored() {
-        QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
-        settings.clear();
-    }
+    void clearStored() { WindowSupport::ClearSettings(); }
 
     // What the window shows for a stored setting: the box's selected index, or the hint tick.
     int shown(const QString& key) const {
@@ -36,26 +33,12 @@ protected:
         return form->showhint1->isChecked() ? 1 : 0;
     }
 
-    // Picks an entry the way a user does with the arrow keys, which raises the change handler.
-    void choose(QComboBox* box, int index) {
-        box->setFocus();
-        for (int i = 0; i < 20 && box->currentIndex() != index; ++i)
-            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
-        ASSERT_EQ(box->currentIndex(), index);
-    }
-
     void clickField(const char* name) {
         QTest::mouseClick(field(name), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
     }
 
     // Lets the input port's notice run, as the event loop would.
     static void deliverNotices() { QCoreApplication::processEvents(); }
-
-    void writeLibrary(const QByteArray& text) {
-        QFile file(dir.filePath(QStringLiteral("morvish.lib")));
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(text);
-    }
 };
 
 TEST_F(FormStartup, FirstStartOpensNothingAndShutdownStoresTheLastListedDevices) {

@@ -1,7 +1,7 @@
 #include "WriteProtection.h"
 
-#include "app/IniFile.h"
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
+#include "core/IniFile.h"
 
 #include <QDir>
 #include <QFile>
@@ -80,8 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
                   QByteArray("\0\n[patcH\r\r\n[patch]\nx y=0A\n", 26)},
         WriteCase{"value holding '=' replaced whole", "[patch]\nk=a=b\nl=1\n", "k", "c",
                   "[patch]\nk=c\nl=1\n"}),
-    [](const testing::TestParamInfo<WriteCase>& info) {
-        return "Case" + std::to_string(info.index);
+    [](const testing::TestParamInfo<WriteCase>& param) {
+        return "Case" + std::to_string(param.index);
     });
 
 TEST(IniRead, FindsTheFirstMatchingKeyOfTheSection) {
@@ -164,8 +164,8 @@ TEST_P(IniUnwritable, ReportsThePathAndLeavesTheFileAlone) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Protection, IniUnwritable, testing::Bool(),
-                         [](const testing::TestParamInfo<bool>& info) {
-                             return info.param ? "ReadOnlyFolder" : "ReadOnlyFile";
+                         [](const testing::TestParamInfo<bool>& param) {
+                             return param.param ? "ReadOnlyFolder" : "ReadOnlyFile";
                          });
 
 } // namespace

@@ -3,7 +3,7 @@
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
 
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"

@@ -1,8 +1,8 @@
 // The JACK server goes away under the open window, by a crash or a normal stop, and a new
 // server comes up: the window must keep running, refuse sends with its error box instead of
 // waiting for ever, and take the device again once it is chosen again.
-#include "JackWindowFixture.h"
 #include "jack/JackServer.h"
+#include "support/JackWindowFixture.h"
 
 #include <QTimer>
 

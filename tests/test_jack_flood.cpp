@@ -1,10 +1,10 @@
 // A million MIDI events into the main window's input port over JACK, as fast as the transport
 // carries them, while the window handles them on the user-interface thread. Prints the rate,
 // the memory and the drops on a line starting "flood:".
-#include "JackWindowFixture.h"
 #include "jack/JackServer.h"
+#include "support/JackWindowFixture.h"
 
-#include "midi/MemoryMidiBackend.h"
+#include "support/MemoryMidiBackend.h"
 
 #include <QEventLoop>
 #include <QFile>

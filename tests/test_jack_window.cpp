@@ -2,8 +2,8 @@
 // stands in for the instruments: what the user does reaches the instrument byte for byte, and
 // what the instrument sends moves the window.
 #include "FreeSpace.h"
-#include "JackWindowFixture.h"
 #include "jack/JackServer.h"
+#include "support/JackWindowFixture.h"
 
 #include <QAbstractItemView>
 #include <QAction>

@@ -1,6 +1,6 @@
-#include "app/IniFile.h"
-#include "app/PatchString.h"
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
+#include "core/IniFile.h"
+#include "core/PatchString.h"
 
 #include <gtest/gtest.h>
 

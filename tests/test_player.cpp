@@ -1,8 +1,8 @@
-#include "midi/MemoryMidiBackend.h"
-#include "midi/MidiErrors.h"
-#include "midi/SharedRandom.h"
+#include "core/Errors.h"
+#include "core/SharedRandom.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiOutput.h"
+#include "support/MemoryMidiBackend.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
-#include "midi/MemoryMidiBackend.h"
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "support/MemoryMidiBackend.h"
 
 #include <QCoreApplication>
 

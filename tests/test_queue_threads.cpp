@@ -1,7 +1,7 @@
 // The input port's queue between a driver thread and the user-interface thread. Built as its
 // own program so that it can also run under ThreadSanitizer.
-#include "midi/MemoryMidiBackend.h"
 #include "midi/TMidiInput.h"
+#include "support/MemoryMidiBackend.h"
 
 #include <QCoreApplication>
 

@@ -5,17 +5,19 @@
 namespace SharedRandom {
 
 std::mt19937& generator() {
-    static std::mt19937 engine(static_cast<unsigned>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    static std::mt19937 engine(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
     return engine;
 }
 
 void reseedFromClock() {
-    generator().seed(static_cast<unsigned>(
-        std::chrono::system_clock::now().time_since_epoch().count()));
+    generator().seed(
+        static_cast<unsigned>(std::chrono::system_clock::now().time_since_epoch().count()));
 }
 
-void seed(unsigned value) { generator().seed(value); }
+void seed(unsigned value) {
+    generator().seed(value);
+}
 
 int below(int n) {
     if (n <= 1)

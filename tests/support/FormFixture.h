@@ -1,11 +1,13 @@
 #pragma once
 
 #include "app/TApplication.h"
-#include "app/TParamGroup.h"
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
-#include "midi/MemoryMidiBackend.h"
+#include "controls/TParamGroup.h"
+#include "core/StoredSettings.h"
 #include "midi/TMIDIappUtil.h"
+#include "support/MemoryMidiBackend.h"
+#include "support/WindowSupport.h"
 
 #include <QAbstractItemView>
 #include <QComboBox>
@@ -27,7 +29,7 @@ class FormFixture : public ::testing::Test {
 protected:
     void SetUp() override {
         ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        WindowSupport::UseSettingsFolder(dir.path());
         bus = std::make_shared<MemoryMidiBus>();
         bus->outputNames = {"Out A", "Out B"};
         bus->inputNames = {"In A", "In B"};
@@ -45,24 +47,22 @@ protected:
         TMIDIappUtil::SetAskUserFunction(nullptr);
     }
 
-    // Stored settings for the next start, as text values in the "setup" group.
+    // Stored settings for the next start, as text values in the settings group.
     void store(const QString& key, const QString& value) {
-        QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
-        settings.setValue(QStringLiteral("setup/") + key, value);
+        WindowSupport::StoreSetting(key.toLatin1().constData(), value);
     }
     QString stored(const QString& key) const {
-        QSettings settings(QStringLiteral("zolvane"), QStringLiteral("morvish"));
-        return settings.value(QStringLiteral("setup/") + key).toString();
+        return WindowSupport::StoredSetting(key.toLatin1().constData());
     }
 
     // Creates the window with output and input device 0 open (unless `openPorts` is false),
     // shown and active so that focus follows presses.
     TForm1& start(bool openPorts = true) {
         if (openPorts) {
-            store(QStringLiteral("out"), QStringLiteral("0"));
-            store(QStringLiteral("in"), QStringLiteral("0"));
+            store(QLatin1String(StoredSettings::KeyOut), QStringLiteral("0"));
+            store(QLatin1String(StoredSettings::KeyIn), QStringLiteral("0"));
         }
-        form = std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(bus), dir.path());
+        form = WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(bus), dir.path());
         form->show();
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -71,6 +71,26 @@ protected:
     }
 
     void closeForm() { form.reset(); }
+
+    // Picks an entry the way a user does with the arrow keys, which raises the change handler.
+    void choose(QComboBox* box, int index) {
+        box->setFocus();
+        for (int i = 0; i < 20 && box->currentIndex() != index; ++i)
+            QTest::keyClick(box, box->currentIndex() < index ? Qt::Key_Down : Qt::Key_Up);
+        ASSERT_EQ(box->currentIndex(), index);
+    }
+
+    // The NRPN sequences sent so far; anything but whole sequences fails the test.
+    std::vector<WindowSupport::NrpnSent> sentSequences() const {
+        const auto read = WindowSupport::ReadNrpnSequences(sent());
+        EXPECT_TRUE(read.has_value())
+            << "not whole NRPN sequences: " << sent().size() << " messages";
+        return read.value_or(std::vector<WindowSupport::NrpnSent>{});
+    }
+
+    void writeLibrary(const QByteArray& bytes) {
+        ASSERT_TRUE(WindowSupport::WriteLibraryFile(libraryPath(), bytes));
+    }
 
     // Everything sent so far, one message per entry.
     std::vector<std::vector<unsigned char>> sent() const {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "app/ParameterMap.h"
-#include "midi/ShiftState.h"
+#include "core/ParameterMap.h"
+#include "core/ShiftState.h"
 
 #include <QGroupBox>
 
@@ -15,7 +15,7 @@ class TParamGroup : public QGroupBox {
     Q_OBJECT
 public:
     using MouseEvent = std::function<void(TParamGroup* sender, TMouseButton button,
-                                           TShiftState shift, int x, int y)>;
+                                          TShiftState shift, int x, int y)>;
 
     TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent);
 

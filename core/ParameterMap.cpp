@@ -175,22 +175,21 @@ constexpr FieldDef er1efxFields[] = {
 };
 static_assert(std::size(er1efxFields) == 8);
 using C = ChannelBox;
-using K = GroupKind;
 
 constexpr GroupDef Groups[] = {
-    {"ea1part1", "EA-1 Part 1", 1, 0, 26, 289, 133, C::Ea1Part1, MsbEa1, K::Ea1Part, ea1part1Fields},
-    {"ea1part2", "EA-1 Part 2", 2, 289, 26, 289, 133, C::Ea1Part2, MsbEa1, K::Ea1Part, ea1part2Fields},
-    {"er1synth1", "ER-1 Synth 1", 3, 0, 159, 176, 121, C::Er1, MsbEr1, K::Er1Synth, er1synth1Fields},
-    {"er1synth2", "ER-1 Synth 2", 4, 176, 159, 176, 121, C::Er1, MsbEr1, K::Er1Synth, er1synth2Fields},
-    {"er1synth3", "ER-1 Synth 3", 5, 352, 159, 176, 121, C::Er1, MsbEr1, K::Er1Synth, er1synth3Fields},
-    {"er1synth4", "ER-1 Synth 4", 6, 528, 159, 176, 121, C::Er1, MsbEr1, K::Er1Synth, er1synth4Fields},
-    {"er1ch", "ER-1 Close Hihat", 7, 0, 280, 176, 75, C::Er1, MsbEr1, K::Er1Drum, er1chFields},
-    {"er1oh", "ER-1 Open Hihat", 8, 176, 280, 176, 75, C::Er1, MsbEr1, K::Er1Drum, er1ohFields},
-    {"er1clap", "ER-1 Clap", 9, 352, 280, 176, 75, C::Er1, MsbEr1, K::Er1Drum, er1clapFields},
-    {"er1crash", "ER-1 Crash", 10, 528, 280, 176, 75, C::Er1, MsbEr1, K::Er1Drum, er1crashFields},
-    {"er1a1", "ER-1 Audio In 1", 11, 0, 355, 176, 75, C::Er1, MsbEr1, K::Er1AudioIn, er1a1Fields},
-    {"er1a2", "ER-1 Audio In 2", 12, 176, 355, 176, 75, C::Er1, MsbEr1, K::Er1AudioIn, er1a2Fields},
-    {"er1efx", "ER-1 EFX", 13, 352, 355, 352, 75, C::Er1, MsbEr1, K::Er1Efx, er1efxFields},
+    {"ea1part1", "EA-1 Part 1", 1, 0, 26, 289, 133, C::Ea1Part1, MsbEa1, ea1part1Fields},
+    {"ea1part2", "EA-1 Part 2", 2, 289, 26, 289, 133, C::Ea1Part2, MsbEa1, ea1part2Fields},
+    {"er1synth1", "ER-1 Synth 1", 3, 0, 159, 176, 121, C::Er1, MsbEr1, er1synth1Fields},
+    {"er1synth2", "ER-1 Synth 2", 4, 176, 159, 176, 121, C::Er1, MsbEr1, er1synth2Fields},
+    {"er1synth3", "ER-1 Synth 3", 5, 352, 159, 176, 121, C::Er1, MsbEr1, er1synth3Fields},
+    {"er1synth4", "ER-1 Synth 4", 6, 528, 159, 176, 121, C::Er1, MsbEr1, er1synth4Fields},
+    {"er1ch", "ER-1 Close Hihat", 7, 0, 280, 176, 75, C::Er1, MsbEr1, er1chFields},
+    {"er1oh", "ER-1 Open Hihat", 8, 176, 280, 176, 75, C::Er1, MsbEr1, er1ohFields},
+    {"er1clap", "ER-1 Clap", 9, 352, 280, 176, 75, C::Er1, MsbEr1, er1clapFields},
+    {"er1crash", "ER-1 Crash", 10, 528, 280, 176, 75, C::Er1, MsbEr1, er1crashFields},
+    {"er1a1", "ER-1 Audio In 1", 11, 0, 355, 176, 75, C::Er1, MsbEr1, er1a1Fields},
+    {"er1a2", "ER-1 Audio In 2", 12, 176, 355, 176, 75, C::Er1, MsbEr1, er1a2Fields},
+    {"er1efx", "ER-1 EFX", 13, 352, 355, 352, 75, C::Er1, MsbEr1, er1efxFields},
 };
 
 constexpr int countFields() {
@@ -249,7 +248,9 @@ constexpr std::string_view DelayTypeTexts[] = {"off", "motSeq", "tempoDl"};
 
 } // namespace
 
-std::span<const GroupDef> groups() { return Groups; }
+std::span<const GroupDef> groups() {
+    return Groups;
+}
 
 std::span<const std::string_view> items(ValueList list) {
     switch (list) {

@@ -1,6 +1,6 @@
 #include "IniFile.h"
 
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "midi/ShiftState.h"
+#include "core/ShiftState.h"
 
 // The stepping rules of the drag-value field, apart from any widget.
 namespace DragStep {

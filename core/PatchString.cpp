@@ -1,10 +1,9 @@
 #include "PatchString.h"
 
-#include "midi/MidiErrors.h"
+#include "core/Errors.h"
+#include "core/IntegerText.h"
 
 namespace {
-
-constexpr const char* NotAnInteger = "'$%1' is not a valid integer value";
 
 constexpr const char* NameEmpty = "A patch name cannot be empty";
 constexpr const char* NameOuterBlank = "A patch name cannot begin or end with a blank";
@@ -57,7 +56,7 @@ std::optional<int> PatchPair(const QString& value, int k) {
         const int digit = HexDigit(c);
         if (digit < 0)
             throw EConvertError(
-                QString::fromLatin1(NotAnInteger).arg(Printable(pair)).toStdString());
+                NotAnIntegerText(QStringLiteral("$") + Printable(pair)).toStdString());
         number = number * 16 + digit;
     }
     return number;

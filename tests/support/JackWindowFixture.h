@@ -3,13 +3,14 @@
 #include "jack/StandInInstrument.h"
 
 #include "app/TApplication.h"
-#include "app/TParamGroup.h"
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
+#include "controls/TParamGroup.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "support/WindowSupport.h"
 
 #include <QComboBox>
 #include <QCoreApplication>
@@ -37,7 +38,7 @@ public:
 
     void SetUpWindow(std::unique_ptr<IMidiSystem> midi = nullptr) {
         ASSERT_TRUE(dir.isValid());
-        QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, dir.path());
+        WindowSupport::UseSettingsFolder(dir.path());
         TApplication::SetErrorSink([this](const QString& text) { errors.append(text); });
         TMIDIappUtil::SetAskUserFunction([this](const QString& text, int) {
             questions.append(text);
@@ -47,7 +48,7 @@ public:
             instrument = std::make_unique<StandInInstrument>("standin");
             ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
         }
-        form = std::make_unique<TForm1>(
+        form = WindowSupport::StartWindow(
             midi ? std::move(midi) : std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK), dir.path());
         form->show();
         form->activateWindow();
@@ -61,28 +62,20 @@ public:
         TMIDIappUtil::SetAskUserFunction(nullptr);
     }
 
-    // Picks the device by its JACK name in the box and raises the box's change handler, as a
-    // pick from the list does. Returns the entry's index, -1 when the name is not listed.
-    static int choose(QComboBox* box, const std::string& name) {
-        const int index = box->findText(QString::fromStdString(name), Qt::MatchExactly);
-        if (index >= 0)
-            box->setCurrentIndex(index);
-        return index;
-    }
     void chooseOutput(const std::string& name) {
         QStringList listed;
         for (int i = 0; i < form->outbox->count(); ++i)
             listed.append(form->outbox->itemText(i));
-        ASSERT_GE(choose(form->outbox, name), 0) << listed.join(", ").toStdString();
-        form->outboxChange();
+        ASSERT_GE(WindowSupport::ChooseDevice(*form, form->outbox, QString::fromStdString(name)), 0)
+            << listed.join(", ").toStdString();
         ASSERT_TRUE(form->MidiOutput1->IsOpen());
     }
     void chooseInput(const std::string& name) {
         QStringList listed;
         for (int i = 0; i < form->inbox->count(); ++i)
             listed.append(form->inbox->itemText(i));
-        ASSERT_GE(choose(form->inbox, name), 0) << listed.join(", ").toStdString();
-        form->inboxChange();
+        ASSERT_GE(WindowSupport::ChooseDevice(*form, form->inbox, QString::fromStdString(name)), 0)
+            << listed.join(", ").toStdString();
         ASSERT_TRUE(form->MidiInput1->IsOpen());
         ASSERT_TRUE(form->MidiInput1->IsStarted());
     }

@@ -2,7 +2,9 @@
 
 namespace Nrpn {
 
-int WireValue(int position, int itemCount) { return itemCount == 2 ? position * 127 : position; }
+int WireValue(int position, int itemCount) {
+    return itemCount == 2 ? position * 127 : position;
+}
 
 std::array<ShortMessage, 3> Encode(int channelIndex, int msb, int lsb, int value) {
     const auto status = static_cast<std::uint8_t>(

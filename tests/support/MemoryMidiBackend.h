@@ -1,6 +1,6 @@
 #pragma once
 
-#include "MidiBackend.h"
+#include "midi/MidiBackend.h"
 
 #include <mutex>
 #include <string>
@@ -8,7 +8,7 @@
 
 // An in-memory MIDI system for tests: named devices, a record of what was sent to each
 // output device, and a way to deliver bytes to whichever port has an input device open.
-class MemoryMidiBus : public std::enable_shared_from_this<MemoryMidiBus> {
+class MemoryMidiBus {
 public:
     struct Sent {
         int device;

@@ -10,18 +10,18 @@
 namespace ParameterMap {
 
 enum class ValueList : std::uint8_t {
-    Num128,      // "0" .. "127"
-    Num64,       // "0" .. "63"
-    Num101,      // "0" .. "100"
-    OffOn,       // "off", "on"
-    Osc2Wave,    // "saw", "square", "tri"
-    Osc1Wave,    // "saw", "square", "tri", "audioin"
-    OscMode,     // "off", "ring", "sync", "deci"
-    MotionEa1,   // "off", "smooth", "trig/hold"
-    MotionEr1,   // "off", "smooth", "trighold"
-    SinTri,      // "sin", "tri"
-    ModType,     // "saw", "square", "tri", "S&&H", "noise", "env"
-    DelayType,   // "off", "motSeq", "tempoDl"
+    Num128,    // "0" .. "127"
+    Num64,     // "0" .. "63"
+    Num101,    // "0" .. "100"
+    OffOn,     // "off", "on"
+    Osc2Wave,  // "saw", "square", "tri"
+    Osc1Wave,  // "saw", "square", "tri", "audioin"
+    OscMode,   // "off", "ring", "sync", "deci"
+    MotionEa1, // "off", "smooth", "trig/hold"
+    MotionEr1, // "off", "smooth", "trighold"
+    SinTri,    // "sin", "tri"
+    ModType,   // "saw", "square", "tri", "S&&H", "noise", "env"
+    DelayType, // "off", "motSeq", "tempoDl"
 };
 
 struct Rgb {
@@ -42,14 +42,13 @@ struct FieldDef {
     int tag5;               // 1: the group Random command leaves it alone
     ValueList values;
     int positionDefault;
-    int position;           // shown at start
+    int position; // shown at start
     Rgb colour;
-    int x, y, width;        // within the group box; height is always 13
+    int x, y, width; // within the group box; height is always 13
     int labelX, labelY;
 };
 
 enum class ChannelBox { Ea1Part1, Ea1Part2, Er1 };
-enum class GroupKind { Ea1Part, Er1Synth, Er1Drum, Er1AudioIn, Er1Efx };
 
 struct GroupDef {
     std::string_view name;
@@ -58,7 +57,6 @@ struct GroupDef {
     int x, y, width, height;
     ChannelBox channelBox;
     int msb;
-    GroupKind kind;
     std::span<const FieldDef> fields; // child order
 };
 

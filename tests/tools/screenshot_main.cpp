@@ -1,6 +1,6 @@
 // Saves a picture of the main window as it opens: morvish-screenshot out.png
-#include "TApplication.h"
-#include "Unit1.h"
+#include "app/TApplication.h"
+#include "app/Unit1.h"
 
 #include <QPixmap>
 #include <QSettings>

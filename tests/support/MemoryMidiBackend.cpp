@@ -1,6 +1,6 @@
 #include "MemoryMidiBackend.h"
 
-#include "MidiErrors.h"
+#include "core/Errors.h"
 
 #include <algorithm>
 #include <stdexcept>

@@ -1,0 +1,376 @@
+// Building the main window: its controls, laid out from the parameter map and the window's
+// layout, and the wiring of each control to its handler in Unit1.cpp.
+#include "Unit1.h"
+
+#include "controls/TDragTweak.h"
+#include "controls/TParamGroup.h"
+#include "controls/TShape.h"
+#include "core/HandlerErrors.h"
+#include "core/IniFile.h"
+#include "core/ParameterMap.h"
+#include "core/StoredSettings.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCursor>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+constexpr int LedIntervalMs = 135;
+
+QFont windowFont() {
+    QFont font;
+    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
+                      QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(11);
+    return font;
+}
+
+QFont fieldFont() {
+    QFont font = windowFont();
+    font.setPixelSize(9);
+    return font;
+}
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// A handler entered from a signal: its error goes to the error box from here.
+template <class Handler> auto guarded(Handler handler) {
+    return [handler] { HandlerErrors::Guard(handler); };
+}
+
+QColor colourOf(ParameterMap::Rgb rgb) {
+    return QColor(rgb.r, rgb.g, rgb.b);
+}
+
+QComboBox* makeChannelBox(QWidget* parent, const char* name, const QString& hint) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    for (int channel = 1; channel <= 16; ++channel)
+        box->addItem(QStringLiteral(" %1").arg(channel));
+    box->setToolTip(hint);
+    return box;
+}
+
+QComboBox* makeDeviceBox(QWidget* parent, const char* name, const QString& hint, int x) {
+    auto* box = new QComboBox(parent);
+    box->setObjectName(QLatin1String(name));
+    box->setGeometry(x, 2, 185, 21);
+    box->setMaxVisibleItems(20);
+    box->setToolTip(hint);
+    return box;
+}
+
+// A thin filled bar, as the library box draws under its two rows.
+void makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
+    auto* line = new QWidget(parent);
+    line->setGeometry(geometry);
+    line->setAutoFillBackground(true);
+    QPalette fill = line->palette();
+    fill.setColor(QPalette::Window, colour);
+    line->setPalette(fill);
+}
+
+QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y) {
+    auto* label = new QLabel(text, parent);
+    label->move(x, y - 3); // the layout gives the text's top; Qt's label adds a small margin
+    label->adjustSize();
+    return label;
+}
+
+struct LibraryButtonDef {
+    const char* group;
+    int x, width;
+    const char* store;
+    const char* recall;
+    const char* storeCaption;
+    const char* recallCaption;
+};
+
+constexpr LibraryButtonDef LibraryButtons[] = {
+    {"ea1part1", 39, 33, "S1", "Button4", "S1", "S1"},
+    {"ea1part2", 76, 33, "Button2", "Button3", "S2", "S2"},
+    {"er1synth1", 126, 23, "Button6", "Button12", "S1", "S1"},
+    {"er1synth2", 150, 23, "Button5", "Button11", "S2", "S2"},
+    {"er1synth3", 174, 23, "Button8", "Button10", "S3", "S3"},
+    {"er1synth4", 198, 23, "Button7", "Button9", "S4", "S4"},
+    {"er1ch", 224, 23, "Button16", "Button18", "CH", "CH"},
+    {"er1oh", 248, 23, "Button15", "Button20", "OH", "OH"},
+    {"er1clap", 272, 23, "Button14", "Button19", "CL", "CL"},
+    {"er1crash", 296, 23, "Button13", "Button17", "CR", "CR"},
+    {"er1a1", 333, 33, "Button21", "Button22", "A1", "A1"},
+    {"er1a2", 370, 33, "Button24", "Button23", "A2", "A2"},
+    {"er1efx", 432, 33, "Button25", "Button26", "save", "load"},
+};
+
+} // namespace
+
+TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, QWidget* parent)
+    : QWidget(parent), midi_(midi ? std::move(midi) : CreateDefaultMidiSystem()),
+      libraryFolder_(libraryFolder) {
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QLatin1String(Caption));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+    // The window's outer size is 714 x 547 with a standard frame; no control follows a resize.
+    setFixedSize(706, 520);
+    setFont(windowFont());
+
+    buildGroups();
+    buildDeviceControls();
+    buildLibraryBox();
+    buildMenu();
+    setTabOrder();
+
+    Timer1 = new QTimer(this);
+    Timer1->setInterval(LedIntervalMs);
+    connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
+    Timer1->start();
+
+    MidiOutput1 = std::make_unique<TMidiOutput>(midi_->makeOutput());
+    MidiInput1 = new TMidiInput(midi_->makeInput(), this);
+    MidiInput1->Capacity = 2048;
+    MidiInput1->SysexBufferSize = 4096;
+    MidiInput1->OnMidiInput = [this](TMidiInput* sender) { MidiInput1MidiInput(sender); };
+
+    engine.OUTPUT = MidiOutput1.get();
+    engine.INPUT = MidiInput1;
+    engine.Channel = 0;
+    engine.Octave = 3;
+    engine.Velocity = 100;
+    engine.VelRnd = 10;
+    engine.Playmode = pmNote;
+
+    // Key preview: the window sees every key before the focused control does.
+    qApp->installEventFilter(this);
+    connect(qApp, &QApplication::focusChanged, this, &TForm1::onFocusChanged);
+
+    FormCreate();
+    contupdate->setFocus();
+    // Centred on the screen when first shown (714 x 547 with the frame).
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        move(screen->availableGeometry().center() - QPoint(714 / 2, 547 / 2));
+}
+
+TForm1::~TForm1() {
+    qApp->removeEventFilter(this);
+    disconnect(qApp, nullptr, this, nullptr);
+    FormDestroy();
+    // The children die after this part of the window; what they signal on the way out must
+    // not reach the window's handlers.
+    for (QObject* child : findChildren<QObject*>())
+        child->disconnect(this);
+}
+
+void TForm1::buildDeviceControls() {
+    makeLabel(this, QStringLiteral("Out"), 16, 8);
+    outbox = makeDeviceBox(this, "outbox", QStringLiteral("MIDI output"), 38);
+    connect(outbox, &QComboBox::activated, this, guarded([this] { outboxChange(); }));
+
+    makeLabel(this, QStringLiteral("In"), 256, 8);
+    inLED = new TShape(this);
+    inLED->setObjectName(QStringLiteral("inLED"));
+    inLED->setGeometry(269, 11, 8, 8);
+    inLED->SetBrushColor(LedDark);
+    inLED->SetPenColor(LedDark);
+    inLED->setToolTip(QStringLiteral("MIDI in LED"));
+
+    inbox = makeDeviceBox(this, "inbox", QStringLiteral("MIDI input"), 280);
+    connect(inbox, &QComboBox::activated, this, guarded([this] { inboxChange(); }));
+
+    makeLabel(this, QStringLiteral("EA-1: 1 Ch"), 482, 8);
+    channel = makeChannelBox(this, "channel", QStringLiteral("MIDI Channel of EA-1 part 1"));
+    channel->setGeometry(535, 3, 49, 21);
+    makeLabel(this, QStringLiteral("EA-1:2 Ch"), 596, 8);
+    channel2 = makeChannelBox(this, "channel2", QStringLiteral("MIDI channel of EA-1 part 2"));
+    channel2->setGeometry(647, 3, 49, 21);
+    makeLabel(this, QStringLiteral("ER-1 Ch"), 605, 31);
+    erchannel = makeChannelBox(this, "erchannel", QStringLiteral("MIDI channel of ER-1"));
+    erchannel->setGeometry(648, 26, 49, 21);
+    for (QComboBox* box : {channel, channel2, erchannel})
+        connect(box, &QComboBox::activated, this, guarded([this, box] { channelChange(box); }));
+
+    contfire = new QCheckBox(QStringLiteral("Continuous Fire"), this);
+    contfire->setObjectName(QStringLiteral("contfire"));
+    contfire->setGeometry(584, 72, 97, 17);
+    contfire->setChecked(true);
+    contfire->setToolTip(QStringLiteral("send NRPN continuously as parameter is edited"));
+
+    contupdate = new QCheckBox(QStringLiteral("Continuous Update"), this);
+    contupdate->setObjectName(QStringLiteral("contupdate"));
+    contupdate->setGeometry(584, 89, 120, 12);
+    contupdate->setChecked(true);
+    contupdate->setToolTip(QStringLiteral(
+        "update the parameters to match the MIDI control changes coming from the instruments"));
+
+    showhint1 = new QCheckBox(QStringLiteral("Show hint"), this);
+    showhint1->setObjectName(QStringLiteral("showhint1"));
+    showhint1->setGeometry(586, 136, 97, 17);
+    showhint1->setChecked(true);
+    connect(showhint1, &QCheckBox::clicked, this, guarded([this] { showhint1Click(); }));
+
+    Button1 = new QPushButton(QStringLiteral("Button1"), this);
+    Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setGeometry(608, 128, 75, 25);
+    Button1->setVisible(false);
+    connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
+}
+
+void TForm1::buildGroups() {
+    for (const auto& def : ParameterMap::groups()) {
+        auto* group = new TParamGroup(def, this);
+        group->setGeometry(def.x, def.y, def.width, def.height);
+        group->setContextMenuPolicy(Qt::CustomContextMenu);
+        connect(group, &QWidget::customContextMenuRequested, this,
+                [this, group](const QPoint& p) { showGroupMenu(group->mapToGlobal(p)); });
+        group->OnMouseDown = [this](TParamGroup* g, TMouseButton b, TShiftState s, int x, int y) {
+            ea1part1MouseDown(g, b, s, x, y);
+        };
+        for (const auto& f : def.fields) {
+            auto* field = new TDragTweak(group);
+            field->setObjectName(latin1(f.name));
+            QStringList items;
+            for (std::string_view text : ParameterMap::items(f.values))
+                items.append(latin1(text));
+            field->ItemsRef() = items; // filled in place: the start position decides the caption
+            field->SetColor(Qt::black);
+            field->setFont(fieldFont());
+            field->SetFontColor(colourOf(f.colour));
+            field->AllowLoop = false;
+            field->PositionDefault = f.positionDefault;
+            field->SetPosition(f.position);
+            field->CtrlNo = 0;
+            field->Tag = f.lsb;
+            field->Tag1 = def.msb;
+            field->Tag5 = f.tag5;
+            field->AllowReset = true;
+            field->IncrementValue = 1;
+            field->setGeometry(f.x, f.y, f.width, ParameterMap::FieldHeight);
+            // A right-click on a field sends on its release, then opens the group's menu.
+            field->setContextMenuPolicy(Qt::PreventContextMenu);
+            field->OnMouseMove = [this](TDragTweak* s, TShiftState shift, int x, int y) {
+                DragTweak18MouseMove(s, shift, x, y);
+            };
+            field->OnMouseUp = [this, group](TDragTweak* s, TMouseButton b, TShiftState shift,
+                                             int x, int y) {
+                if (b == TMouseButton::mbRight && s->underMouse()) {
+                    const QPoint at = QCursor::pos();
+                    QTimer::singleShot(0, this, [this, at] { showGroupMenu(at); });
+                }
+                DragTweak35MouseUp(s, b, shift, x, y);
+            };
+            group->Fields.push_back(field);
+            AllFields.push_back(field);
+            makeLabel(group, latin1(f.label), f.labelX, f.labelY + 3);
+        }
+        Groups.push_back(group);
+    }
+}
+
+void TForm1::buildLibraryBox() {
+    libbox = new QGroupBox(QStringLiteral("Library"), this);
+    libbox->setObjectName(QStringLiteral("libbox"));
+    libbox->setGeometry(216, 430, 488, 88);
+
+    ea1synth12 = new QComboBox(libbox);
+    ea1synth12->setObjectName(QStringLiteral("ea1synth12"));
+    ea1synth12->setEditable(true);
+    ea1synth12->setInsertPolicy(QComboBox::NoInsert);
+    ea1synth12->setGeometry(73, 13, 368, 19);
+    ea1synth12->setFont(fieldFont());
+    ea1synth12->setToolTip(QStringLiteral("patch name"));
+    ea1synth12->setCompleter(nullptr);
+    // A typed name selects no entry: recall needs a pick from the list.
+    connect(ea1synth12->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
+    connect(ea1synth12, &QComboBox::activated, this, [this] { nameTyped_ = false; });
+
+    auto* save = makeLabel(libbox, QStringLiteral("save"), 5, 46);
+    QPalette red = save->palette();
+    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
+    save->setPalette(red);
+    makeLabel(libbox, QStringLiteral("load"), 6, 64);
+
+    makeLine(libbox, QRect(32, 54, 449, 2), QColor(255, 0, 0));
+    makeLine(libbox, QRect(32, 71, 449, 2), QColor(0, 128, 0));
+
+    makeLabel(libbox, QStringLiteral("EA-1 synth 1-2"), 39, 33);
+    makeLabel(libbox, QStringLiteral("ER-1 synth 1-4"), 137, 33);
+    makeLabel(libbox, QStringLiteral("ER-1 ch,oh,cl,cr"), 234, 33);
+    makeLabel(libbox, QStringLiteral("ER-1 audio in 1-2"), 326, 33);
+    makeLabel(libbox, QStringLiteral("ER-1 setting"), 421, 33);
+
+    QFont italic = font();
+    italic.setItalic(true);
+    for (const auto& def : LibraryButtons) {
+        TParamGroup* group = Group(QLatin1String(def.group));
+        auto* store = new QPushButton(QLatin1String(def.storeCaption), libbox);
+        store->setObjectName(QLatin1String(def.store));
+        store->setGeometry(def.x, 47, def.width, 15);
+        store->setFont(italic);
+        store->setFocusPolicy(Qt::TabFocus);
+        connect(store, &QPushButton::clicked, this, guarded([this, group] { StoreClick(group); }));
+        auto* recall = new QPushButton(QLatin1String(def.recallCaption), libbox);
+        recall->setObjectName(QLatin1String(def.recall));
+        recall->setGeometry(def.x, 65, def.width, 15);
+        recall->setFocusPolicy(Qt::TabFocus);
+        connect(recall, &QPushButton::clicked, this,
+                guarded([this, group] { RecallClick(group); }));
+    }
+}
+
+void TForm1::buildMenu() {
+    PopupMenu1 = new QMenu(this);
+    PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    Random1 = PopupMenu1->addAction(QStringLiteral("Random"));
+    Random1->setObjectName(QStringLiteral("Random1"));
+    Sendback1 = PopupMenu1->addAction(QStringLiteral("Sendback"));
+    Sendback1->setObjectName(QStringLiteral("Sendback1"));
+    Reset1 = PopupMenu1->addAction(QStringLiteral("Reset"));
+    Reset1->setObjectName(QStringLiteral("Reset1"));
+    connect(PopupMenu1, &QMenu::aboutToShow, this, &TForm1::PopupMenu1Popup);
+    connect(Random1, &QAction::triggered, this, guarded([this] { Random1Click(); }));
+    connect(Sendback1, &QAction::triggered, this, guarded([this] { Sendback1Click(); }));
+    connect(Reset1, &QAction::triggered, this, guarded([this] { Reset1Click(); }));
+}
+
+void TForm1::setTabOrder() {
+    QWidget* order[] = {channel,  channel2,   erchannel, inbox,      outbox,
+                        contfire, contupdate, Button1,   ea1synth12, showhint1};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+}
+
+void TForm1::showGroupMenu(const QPoint& globalPos) {
+    PopupMenu1->popup(globalPos);
+}
+
+TParamGroup* TForm1::Group(const QString& name) const {
+    for (TParamGroup* group : Groups)
+        if (group->objectName() == name)
+            return group;
+    return nullptr;
+}
+
+TDragTweak* TForm1::Field(const QString& name) const {
+    for (TDragTweak* field : AllFields)
+        if (field->objectName() == name)
+            return field;
+    return nullptr;
+}
+
+QPushButton* TForm1::LibraryButton(const QString& name) const {
+    return libbox->findChild<QPushButton*>(name);
+}

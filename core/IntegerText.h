@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <optional>
+
+// Integer text as the program reads it everywhere: leading blanks, an optional sign, then a
+// decimal number within 32 bits, or "$" and hexadecimal digits covering the whole 32-bit
+// pattern ("$FFFFFFFF" is -1). Where `acceptZeroX` is set, "0x" introduces hexadecimal too.
+std::optional<int> ParseInteger(const QString& text, bool acceptZeroX = false);
+
+// The conversion failure's text: "'<text>' is not a valid integer value".
+QString NotAnIntegerText(const QString& text);

@@ -1,0 +1,36 @@
+#include "StoredSettings.h"
+
+#include "core/IntegerText.h"
+
+StoredSettings::StoredSettings()
+    : settings_(QLatin1String(Organisation), QLatin1String(Application)) {
+    settings_.beginGroup(QLatin1String(Group));
+}
+
+std::int32_t StoredSettings::ReadText(const QString& text, std::int32_t fallback) {
+    return ParseInteger(text.trimmed(), true).value_or(fallback);
+}
+
+std::int32_t StoredSettings::ReadInt(const char* key, std::int32_t fallback) const {
+    const QString name = QLatin1String(key);
+    if (!settings_.contains(name))
+        return fallback;
+    return ReadText(settings_.value(name).toString(), fallback);
+}
+
+bool StoredSettings::ReadBool(const char* key, bool fallback) const {
+    return ReadInt(key, fallback ? 1 : 0) != 0;
+}
+
+void StoredSettings::WriteInt(const char* key, std::int32_t value) {
+    settings_.setValue(QLatin1String(key), QString::number(value));
+}
+
+void StoredSettings::WriteBool(const char* key, bool value) {
+    settings_.setValue(QLatin1String(key), value ? QStringLiteral("1") : QStringLiteral("0"));
+}
+
+QSettings::Status StoredSettings::Save() {
+    settings_.sync();
+    return settings_.status();
+}

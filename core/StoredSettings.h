@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QSettings>
+#include <QString>
+
+#include <cstdint>
+
+// The user's stored settings: where they live, the names of the values, how a stored text is
+// read and how a value is written. On Windows the organisation and application give the
+// registry key "software\zolvane\morvish"; every value is text in its group "setup".
+class StoredSettings {
+public:
+    static constexpr const char* Organisation = "zolvane";
+    static constexpr const char* Application = "morvish";
+    static constexpr const char* Group = "setup";
+
+    static constexpr const char* KeyOut = "out";
+    static constexpr const char* KeyIn = "in";
+    static constexpr const char* KeyEa1Ch = "ea1ch";
+    static constexpr const char* KeyEa1Ch2 = "ea1ch2";
+    static constexpr const char* KeyEr1Ch = "er1ch";
+    static constexpr const char* KeyHint = "hint";
+
+    static constexpr std::int32_t DeviceNotSet = -2;
+    static constexpr std::int32_t DefaultEa1Ch = 0;  // MIDI channel 1
+    static constexpr std::int32_t DefaultEa1Ch2 = 1; // MIDI channel 2
+    static constexpr std::int32_t DefaultEr1Ch = 9;  // MIDI channel 10
+
+    StoredSettings();
+
+    // The stored integer, or `fallback` when the value is missing or no integer: decimal, or
+    // hexadecimal after "0x" or "$", blanks around it ignored.
+    std::int32_t ReadInt(const char* key, std::int32_t fallback) const;
+    bool ReadBool(const char* key, bool fallback) const;
+    static std::int32_t ReadText(const QString& text, std::int32_t fallback);
+
+    void WriteInt(const char* key, std::int32_t value);
+    // Stored as "1" or "0".
+    void WriteBool(const char* key, bool value);
+
+    // Writes what is pending to the store; the store's status afterwards.
+    QSettings::Status Save();
+    QString Location() const { return settings_.fileName(); }
+
+private:
+    QSettings settings_;
+};

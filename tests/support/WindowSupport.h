@@ -1,0 +1,47 @@
+#pragma once
+
+#include "midi/MidiBackend.h"
+
+#include <QByteArray>
+#include <QString>
+
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QComboBox;
+class TForm1;
+
+// Helpers shared by every window test, the fuzz targets and the benchmark.
+namespace WindowSupport {
+
+using Message = std::vector<unsigned char>;
+
+// Points the user settings at `folder`, so that a test never reads or writes the real ones.
+void UseSettingsFolder(const QString& folder);
+// A stored setting as text in the settings group, as the program writes it.
+void StoreSetting(const char* key, const QString& value);
+QString StoredSetting(const char* key);
+void ClearSettings();
+
+// A main window on `midi` with its library in `folder`; the settings must point at a folder
+// of the test's (UseSettingsFolder) first.
+std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder);
+
+// Writes a library file whole; false when it cannot be written.
+bool WriteLibraryFile(const QString& path, const QByteArray& bytes);
+
+// Picks the entry called `name` and raises the box's change handler, as a pick from the
+// list does. Returns the entry's index, -1 when the name is not listed.
+int ChooseDevice(TForm1& form, QComboBox* box, const QString& name);
+
+// One NRPN sequence as it went out.
+struct NrpnSent {
+    int status, msb, lsb, value;
+    bool operator==(const NrpnSent&) const = default;
+};
+// The NRPN sequences in `messages`, three messages each; nullopt when the messages are not
+// whole sequences (a message of another kind, a broken or mixed-channel sequence).
+std::optional<std::vector<NrpnSent>> ReadNrpnSequences(const std::vector<Message>& messages);
+
+} // namespace WindowSupport
