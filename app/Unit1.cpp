@@ -10,6 +10,7 @@
 #include "controls/DragStep.h"
 #include "controls/TDragTweak.h"
 #include "controls/VirtualKey.h"
+#include "core/LibraryLocation.h"
 #include "midi/HandlerErrors.h"
 #include "midi/MidiErrors.h"
 #include "midi/SharedRandom.h"
@@ -156,7 +157,9 @@ constexpr LibraryButtonDef LibraryButtons[] = {
 
 TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, QWidget* parent)
     : QWidget(parent), midi_(midi ? std::move(midi) : CreateDefaultMidiSystem()),
-      libraryFolder_(libraryFolder) {
+      libraryFolder_(libraryFolder.isEmpty()
+                         ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
+                         : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(Caption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
@@ -487,7 +490,7 @@ void TForm1::FormDestroy() {
 }
 
 QString TForm1::LibraryPath() const {
-    QString folder = libraryFolder_.isEmpty() ? TMIDIappUtil::GetAppFolder() : libraryFolder_;
+    QString folder = libraryFolder_;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return QDir::toNativeSeparators(folder + QLatin1String(LibraryFileName));
