@@ -133,7 +133,7 @@ void TForm1::FormDestroy() {
 }
 
 QString TForm1::LibraryPath() const {
-    QString folder = libraryFolder_.isEmpty() ? TMIDIappUtil::GetAppFolder() : libraryFolder_;
+    QString folder = libraryFolder_;
     if (!folder.endsWith(QLatin1Char('/')))
         folder += QLatin1Char('/');
     return QDir::toNativeSeparators(folder + QLatin1String(LibraryFileName));

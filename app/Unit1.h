@@ -39,7 +39,8 @@ public:
     static constexpr const char* Caption = "Morvish pad";
     static constexpr const char* LibraryFileName = "morvish.lib";
 
-    // `midi` defaults to the machine's MIDI system; `libraryFolder` to the program's folder.
+    // `midi` defaults to the machine's MIDI system; `libraryFolder` to the folder that
+    // LibraryLocation chooses for the program's folder.
     explicit TForm1(std::unique_ptr<IMidiSystem> midi = nullptr, const QString& libraryFolder = {},
                     QWidget* parent = nullptr);
     ~TForm1() override;

@@ -7,6 +7,7 @@
 #include "controls/TShape.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
+#include "core/LibraryLocation.h"
 #include "core/ParameterMap.h"
 #include "core/StoredSettings.h"
 #include "midi/TMidiInput.h"
@@ -120,7 +121,8 @@ constexpr LibraryButtonDef LibraryButtons[] = {
 
 TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, QWidget* parent)
     : QWidget(parent), midi_(midi ? std::move(midi) : CreateDefaultMidiSystem()),
-      libraryFolder_(libraryFolder) {
+      libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
+                                             : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
     setWindowTitle(QLatin1String(Caption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |

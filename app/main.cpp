@@ -1,3 +1,4 @@
+#include "CommandLine.h"
 #include "TApplication.h"
 #include "Unit1.h"
 
@@ -21,6 +22,8 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    if (const auto exitCode = CommandLine::HandleInfoOptions(argc, argv))
+        return *exitCode;
     if (!displayAvailable()) {
         std::fprintf(stderr,
                      "Morvish pad needs a graphical display (no DISPLAY or WAYLAND_DISPLAY "
@@ -29,6 +32,10 @@ int main(int argc, char** argv) {
         return 1;
     }
     TApplication application(argc, argv);
+    CommandLine::SetProgramNames();
+    TApplication::setDesktopFileName(QLatin1String(CommandLine::DesktopFileName));
+    if (const auto exitCode = CommandLine::CheckRemainingArguments(application.arguments()))
+        return *exitCode;
     TForm1 form;
     form.show();
     return application.exec();

@@ -1,0 +1,121 @@
+#include "app/CommandLine.h"
+
+#include "core/LibraryLocation.h"
+
+#include <QCommandLineParser>
+#include <QCoreApplication>
+#include <QDir>
+#include <QSettings>
+
+#include <cstdio>
+
+#ifndef MORVISH_VERSION
+#error "MORVISH_VERSION must be defined by the build (the project's version)"
+#endif
+
+namespace CommandLine {
+namespace {
+
+struct Parser {
+    QCommandLineParser parser;
+    QCommandLineOption help = parser.addHelpOption();
+    QCommandLineOption version = parser.addVersionOption();
+
+    Parser() {
+        // "-platform" is one of Qt's options, not -p -l -a -t -f -o -r -m.
+        parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+    }
+};
+
+void Print(FILE* stream, const QString& text) {
+    std::fputs(text.toLocal8Bit().constData(), stream);
+    std::fflush(stream);
+}
+
+QString Tilde(const QString& path) {
+    const QString home = QDir::homePath();
+    if (!home.isEmpty() && home != QLatin1String("/") && path.startsWith(home + QLatin1Char('/')))
+        return QLatin1Char('~') + path.mid(home.size());
+    return path;
+}
+
+} // namespace
+
+void SetProgramNames() {
+    QCoreApplication::setOrganizationName(QLatin1String(OrganisationName));
+    QCoreApplication::setApplicationName(QLatin1String(ApplicationName));
+    QCoreApplication::setApplicationVersion(QStringLiteral(MORVISH_VERSION));
+}
+
+QString Description() {
+    const QString programFolder = QCoreApplication::applicationDirPath();
+    const auto choice = LibraryLocation::Choose(programFolder, false);
+    const QString fileName = QLatin1String(LibraryLocation::FileName);
+    QString why;
+    switch (choice.why) {
+    case LibraryLocation::Why::ExistingLibrary:
+        why = QStringLiteral("the program's folder already holds one");
+        break;
+    case LibraryLocation::Why::WritableProgramFolder:
+        why = QStringLiteral("the program's folder takes new files");
+        break;
+    case LibraryLocation::Why::DataFolder:
+        why = QStringLiteral("the program's folder has no library and cannot be written");
+        break;
+    }
+    const QSettings settings{QLatin1String(OrganisationName), QLatin1String(ApplicationName)};
+    return QStringLiteral(
+               "Morvish pad %1: an editor and patch library for the EA-1 and ER-1 MIDI "
+               "synthesizers.\n\n"
+               "Patch library in use: %2\n"
+               "  (%3).\n"
+               "The library is the file %4 in the program's folder,\n"
+               "  %5,\n"
+               "when a %4 is already there or that folder can be written; otherwise it is\n"
+               "%4 in the user's data folder,\n"
+               "  %6.\n\n"
+               "Settings: %7\n"
+               "MIDI system: set MORVISH_MIDI_API to alsa or jack (core on macOS, winmm on\n"
+               "  Windows) to choose one.")
+        .arg(QCoreApplication::applicationVersion(),
+             QDir::toNativeSeparators(QDir(choice.folder).filePath(fileName)), why, fileName,
+             QDir::toNativeSeparators(programFolder),
+             QDir::toNativeSeparators(Tilde(LibraryLocation::DataFolder())),
+             QDir::toNativeSeparators(Tilde(settings.fileName())));
+}
+
+std::optional<int> HandleInfoOptions(int argc, char** argv) {
+    SetProgramNames();
+    QCoreApplication application(argc, argv);
+    Parser p;
+    p.parser.setApplicationDescription(Description());
+    // Unknown options are left for the check once Qt has taken its own options away.
+    p.parser.parse(QCoreApplication::arguments());
+    if (p.parser.isSet(p.help)) {
+        Print(stdout, p.parser.helpText());
+        return 0;
+    }
+    if (p.parser.isSet(p.version)) {
+        Print(stdout,
+              QStringLiteral("Morvish pad %1\n").arg(QCoreApplication::applicationVersion()));
+        return 0;
+    }
+    return std::nullopt;
+}
+
+std::optional<int> CheckRemainingArguments(const QStringList& arguments) {
+    Parser p;
+    QString problem;
+    if (!p.parser.parse(arguments))
+        problem = p.parser.errorText();
+    else if (!p.parser.positionalArguments().isEmpty())
+        problem =
+            QStringLiteral("Unexpected argument '%1'.").arg(p.parser.positionalArguments().first());
+    if (problem.isEmpty())
+        return std::nullopt;
+    Print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n")
+                      .arg(QLatin1String(ApplicationName), problem));
+    return 1;
+}
+
+} // namespace CommandLine

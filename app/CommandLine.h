@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QStringList>
+
+#include <optional>
+
+// The program's command line: --help and --version, which need no display, and the names
+// under which the program keeps its settings and data.
+namespace CommandLine {
+
+inline constexpr const char* OrganisationName = "zolvane";
+inline constexpr const char* ApplicationName = "morvish";
+inline constexpr const char* DesktopFileName = "com.zolvane.morvish";
+
+// Sets the organisation, application name and version on the application (call after each
+// application object is made: the window's application object sets a display title of its own).
+void SetProgramNames();
+
+// Before any application object exists: handles --help and --version on a short-lived
+// QCoreApplication and returns the exit code when the program should stop there.
+std::optional<int> HandleInfoOptions(int argc, char** argv);
+
+// With the widget application made (Qt's own options such as -platform are then removed):
+// returns the exit code when what is left on the command line is not understood.
+std::optional<int> CheckRemainingArguments(const QStringList& arguments);
+
+// The text under "Usage" in --help: what the program is and which library file is in use.
+QString Description();
+
+} // namespace CommandLine

@@ -1,0 +1,89 @@
+#include "core/LibraryLocation.h"
+
+#include "WriteProtection.h"
+
+#include <QDir>
+#include <QFile>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// A program folder and a private data home (XDG_DATA_HOME) for one case.
+class LibraryLocationTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        ASSERT_TRUE(root.isValid());
+        program = root.filePath(QStringLiteral("program"));
+        ASSERT_TRUE(QDir().mkpath(program));
+        oldDataHome = qgetenv("XDG_DATA_HOME");
+        hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
+        qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toLocal8Bit());
+    }
+    void TearDown() override {
+        if (hadDataHome)
+            qputenv("XDG_DATA_HOME", oldDataHome);
+        else
+            qunsetenv("XDG_DATA_HOME");
+    }
+    void putLibrary() const {
+        QFile file(QDir(program).filePath(QLatin1String(LibraryLocation::FileName)));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[patch]\r\n");
+    }
+
+    QTemporaryDir root;
+    QString program;
+    QByteArray oldDataHome;
+    bool hadDataHome = false;
+};
+
+TEST_F(LibraryLocationTest, WritableProgramFolderIsUsedAndTheProbeLeavesNothingBehind) {
+    const auto choice = LibraryLocation::Choose(program);
+    EXPECT_EQ(choice.folder, QDir::cleanPath(program));
+    EXPECT_EQ(choice.why, LibraryLocation::Why::WritableProgramFolder);
+    EXPECT_TRUE(
+        QDir(program).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot).isEmpty());
+    EXPECT_FALSE(QDir(root.filePath(QStringLiteral("data"))).exists());
+}
+
+TEST_F(LibraryLocationTest, ExistingLibraryInUnwritableFolderIsKept) {
+    putLibrary();
+    WriteProtection protection(program);
+    if (!protection.Active())
+        GTEST_SKIP() << "cannot make the folder unwritable here";
+    const auto choice = LibraryLocation::Choose(program);
+    EXPECT_EQ(choice.folder, QDir::cleanPath(program));
+    EXPECT_EQ(choice.why, LibraryLocation::Why::ExistingLibrary);
+}
+
+TEST_F(LibraryLocationTest, UnwritableFolderWithoutLibraryFallsBackToTheCreatedDataFolder) {
+    WriteProtection protection(program);
+    if (!protection.Active())
+        GTEST_SKIP() << "cannot make the folder unwritable here";
+    EXPECT_FALSE(LibraryLocation::CanCreateFilesIn(program));
+
+    // Asking without creating leaves the file system as it was.
+    const auto peek = LibraryLocation::Choose(program, false);
+    EXPECT_EQ(peek.why, LibraryLocation::Why::DataFolder);
+    EXPECT_FALSE(QDir(peek.folder).exists());
+
+    const auto choice = LibraryLocation::Choose(program);
+    EXPECT_EQ(choice.why, LibraryLocation::Why::DataFolder);
+    EXPECT_EQ(choice.folder,
+              QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
+    EXPECT_TRUE(choice.folder.startsWith(root.filePath(QStringLiteral("data")) + '/'))
+        << choice.folder.toStdString();
+    EXPECT_TRUE(QDir(choice.folder).exists());
+    EXPECT_TRUE(LibraryLocation::CanCreateFilesIn(choice.folder));
+}
+
+TEST_F(LibraryLocationTest, MissingProgramFolderFallsBackToTheDataFolder) {
+    const auto choice = LibraryLocation::Choose(root.filePath(QStringLiteral("gone")));
+    EXPECT_EQ(choice.why, LibraryLocation::Why::DataFolder);
+    EXPECT_FALSE(QDir(root.filePath(QStringLiteral("gone"))).exists());
+}
+
+} // namespace
