@@ -108,11 +108,7 @@ void TForm1::FormDestroy() {
         return;
     destroyed_ = true;
     // Notes still held would sound on after the ports close.
-    try {
-        engine.ReleaseAllHeld();
-    } catch (const std::exception&) {
-        // No port to send on: nothing is sounding through us.
-    }
+    engine.ReleaseAllHeld();
     MidiInput1->Stop();
     MidiInput1->Close();
     MidiOutput1->Close();
@@ -154,8 +150,21 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget || widget->window() != this)
+    if (!widget)
         return false;
+    if (widget->window() != this) {
+        // A key released into a popup menu, a drop-down list or a box of the program still
+        // stops what its press started here. Releasing a key that is not held does nothing,
+        // so a release that Qt hands on to the popup's parent cannot stop anything twice.
+        auto* keyEvent = static_cast<QKeyEvent*>(event);
+        if (type == QEvent::KeyRelease && !keyEvent->isAutoRepeat() && !destroyed_) {
+            std::uint16_t key = VirtualKeyOf(keyEvent);
+            const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
+            if (key != 0)
+                HandlerErrors::Guard([&] { FormKeyUp(key, shift); });
+        }
+        return false;
+    }
     // Qt passes an ignored key on to the parents; preview it only at its first receiver.
     QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
     if (widget != first)
@@ -183,7 +192,7 @@ void TForm1::changeEvent(QEvent* event) {
     QWidget::changeEvent(event);
     // A key released while another window is active never reaches us: stop its notes now.
     if (event->type() == QEvent::ActivationChange && !isActiveWindow() && !destroyed_)
-        HandlerErrors::Guard([this] { engine.ReleaseAllHeld(); });
+        engine.ReleaseAllHeld();
 }
 
 // ---------------------------------------------------------------- device and channel boxes
@@ -256,8 +265,15 @@ void TForm1::DragTweak35MouseUp(TDragTweak* sender, TMouseButton, TShiftState, i
 }
 
 void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, int) {
-    if (DragStep::Qualifies(shift) && contfire->isChecked())
+    if (!DragStep::Qualifies(shift) || !contfire->isChecked())
+        return;
+    try {
         SendParameter(sender);
+    } catch (const std::exception&) {
+        // One error box per drag: the drag ends with its first failed send.
+        sender->EndDrag();
+        throw;
+    }
 }
 
 // ---------------------------------------------------------------- reception

@@ -183,7 +183,9 @@ void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
     auto hide = qScopeGuard([this, where] {
         pressPoint = where;
         setCursor(Qt::BlankCursor);
+        dragging_ = true;
     });
+    dragEnded_ = false;
     if (OnMouseDown) {
         const QPoint at = event->position().toPoint();
         OnMouseDown(this, *button, ShiftStateOf(event->modifiers(), event->buttons()) | extra,
@@ -191,7 +193,27 @@ void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
     }
 }
 
+void TDragTweak::EndDrag() {
+    if (!dragging_)
+        return;
+    dragging_ = false;
+    dragEnded_ = true;
+    setCursor(Qt::PointingHandCursor);
+    QCursor::setPos(pressPoint);
+}
+
 bool TDragTweak::event(QEvent* event) {
+    // Whatever takes the mouse or the keyboard away mid-drag (an error box, a menu, another
+    // window) ends the drag: the release may never come back here.
+    switch (event->type()) {
+    case QEvent::FocusOut:
+    case QEvent::WindowDeactivate:
+    case QEvent::Hide:
+        EndDrag();
+        break;
+    default:
+        break;
+    }
     // The owner's handlers may fail (a send with no device open); the error ends the handler
     // here and goes to the error box instead of unwinding through the toolkit.
     bool handled = true;
@@ -217,12 +239,14 @@ void TDragTweak::mouseDoubleClickEvent(QMouseEvent* event) {
 }
 
 void TDragTweak::mouseMoveEvent(QMouseEvent* event) {
+    if (dragEnded_)
+        return;
     const TShiftState shift = ShiftStateOf(event->modifiers(), event->buttons());
     const QPoint at = event->position().toPoint();
     // The owner sees the move before this move's step.
     if (OnMouseMove)
         OnMouseMove(this, shift, at.x(), at.y());
-    if (!DragStep::Qualifies(shift))
+    if (dragEnded_ || !DragStep::Qualifies(shift))
         return;
     const DragStep::Result step = DragStep::Drag(Position(), static_cast<int>(items_.size()),
                                                  at.x(), lastDragX, shift, AllowLoop);
@@ -237,6 +261,14 @@ void TDragTweak::mouseReleaseEvent(QMouseEvent* event) {
         event->ignore();
         return;
     }
+    if (dragEnded_) {
+        // The drag was ended early: its release neither moves the pointer nor sends.
+        if (event->buttons() == Qt::NoButton)
+            dragEnded_ = false;
+        return;
+    }
+    if (event->buttons() == Qt::NoButton)
+        dragging_ = false;
     // Shown again once no button is left down, whatever the handlers below do.
     auto show = qScopeGuard([this, event] {
         if (event->buttons() == Qt::NoButton)

@@ -55,6 +55,13 @@ public:
     int lastDragX = 0;
     QPoint pressPoint;
 
+    // True from a press until its release or until the drag is ended early.
+    bool Dragging() const { return dragging_; }
+    // Ends the drag at once, as losing the mouse to an error box, a menu or another window
+    // does: the pointer shows again where the drag began, and the rest of the drag (its
+    // moves and its release) changes and sends nothing.
+    void EndDrag();
+
     MouseEvent OnMouseDown;
     MouseEvent OnMouseUp;
     MouseMoveEvent OnMouseMove;
@@ -94,6 +101,8 @@ private:
     // Bold look and OnEnter/OnExit follow real focus moves only, not a popup or another
     // window taking the keyboard for a while.
     bool shownFocused_ = false;
+    bool dragging_ = false;
+    bool dragEnded_ = false; // until the next press
 };
 
 // Shift state of a Qt mouse or key event as the program's bit set.

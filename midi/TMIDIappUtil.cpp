@@ -175,9 +175,9 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
     if (modifiers == ssAlt || modifiers == ssCtrl)
         return;
     if (const int offset = offsetOfKey(key); offset >= 0) {
-        if (keyHeld_[offset])
+        if (held_[offset].held)
             return;
-        keyHeld_[offset] = true;
+        held_[offset].held = true;
         NotesOn(offset);
         return;
     }
@@ -186,7 +186,8 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
         if (sustainHeld_)
             return;
         sustainHeld_ = true;
-        SendShort(0xB0 + channelIndex(Channel), SustainController, 64);
+        sustainChannel_ = channelIndex(Channel);
+        SendShort(0xB0 + sustainChannel_, SustainController, 64);
         break;
     case KeyCode::F3:
         OctaveDown();
@@ -207,15 +208,15 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
 
 void TMIDIappUtil::HandleKeyUp(std::uint16_t key, TShiftState) {
     if (const int offset = offsetOfKey(key); offset >= 0) {
-        if (!keyHeld_[offset])
+        if (!held_[offset].held)
             return;
-        keyHeld_[offset] = false;
+        held_[offset].held = false;
         NotesOff(offset);
         return;
     }
     if (key == KeyCode::Space && sustainHeld_) {
         sustainHeld_ = false;
-        SendShort(0xB0 + channelIndex(Channel), SustainController, 0);
+        SendShort(0xB0 + sustainChannel_, SustainController, 0);
     }
 }
 
@@ -223,6 +224,15 @@ void TMIDIappUtil::NotesOn(int offset) {
     const ModeNotes& mode = modeOf(Playmode);
     const int base = Octave * 12 + offset + transpose_;
     const int status = 0x90 + channelIndex(Channel);
+    // The notes are recorded before any goes out, so that a press whose send fails part way
+    // still has its release stop what did go out.
+    HeldKey& key = held_[offset];
+    key.sounding = true;
+    key.channel = channelIndex(Channel);
+    key.count = 0;
+    for (int i = 0; i < mode.count; ++i)
+        if (const int note = base + mode.intervals[i]; isMidiNote(note))
+            key.notes[key.count++] = note;
     QString text;
     int velocity = 0;
     for (int i = 0; i < mode.count; ++i) {
@@ -241,7 +251,19 @@ void TMIDIappUtil::NotesOn(int offset) {
     note_ = text;
 }
 
+void TMIDIappUtil::sendNotesOff(const HeldKey& key) {
+    for (int i = 0; i < key.count; ++i)
+        SendShort(0x80 + key.channel, key.notes[i], 0);
+}
+
 void TMIDIappUtil::NotesOff(int offset) {
+    HeldKey& key = held_[offset];
+    if (key.sounding) {
+        key.sounding = false;
+        sendNotesOff(key);
+        return;
+    }
+    // No press recorded: the notes the key plays now.
     const ModeNotes& mode = modeOf(Playmode);
     const int base = Octave * 12 + offset + transpose_;
     const int status = 0x80 + channelIndex(Channel);
@@ -273,11 +295,19 @@ void TMIDIappUtil::StepTranspose(TransposeDirection direction) {
 
 void TMIDIappUtil::ReleaseAllHeld() {
     // Flags are cleared first, so a failing send cannot leave a key marked as held.
-    std::array<bool, KeyCount> held = std::exchange(keyHeld_, {});
+    const std::array<HeldKey, KeyCount> held = std::exchange(held_, {});
     const bool sustain = std::exchange(sustainHeld_, false);
-    for (int offset = 0; offset < KeyCount; ++offset)
-        if (held[offset])
-            NotesOff(offset);
+    auto quietly = [](const auto& send) {
+        try {
+            send();
+        } catch (const std::exception&) {
+            // Nothing can be done about a note that cannot be stopped now; the rest still go.
+        }
+    };
+    for (const HeldKey& key : held)
+        if (key.held && key.sounding)
+            for (int i = 0; i < key.count; ++i)
+                quietly([&] { SendShort(0x80 + key.channel, key.notes[i], 0); });
     if (sustain)
-        SendShort(0xB0 + channelIndex(Channel), SustainController, 0);
+        quietly([&] { SendShort(0xB0 + sustainChannel_, SustainController, 0); });
 }

@@ -79,16 +79,30 @@ public:
     int OctaveDown();
     void StepTranspose(TransposeDirection direction);
     // Stops every held note and the sustain, for when the keys can no longer be released
-    // into this window (it lost activation, or it is closing).
+    // into this window (it lost activation, or it is closing). A safety action: a send that
+    // fails is passed over silently and the rest still go out.
     void ReleaseAllHeld();
 
     int Transpose() const { return transpose_; }
-    bool KeyHeld(int offset) const { return keyHeld_[offset]; }
+    bool KeyHeld(int offset) const { return held_[offset].held; }
     bool SustainHeld() const { return sustainHeld_; }
 
 private:
+    static constexpr int MaxChordNotes = 5;
+    // What a key's press sent, so that its release stops exactly those notes whatever the
+    // channel, octave, transpose or play mode have become meanwhile.
+    struct HeldKey {
+        bool held = false;
+        bool sounding = false; // notes recorded by a press and not yet stopped
+        int channel = 0;
+        std::array<int, MaxChordNotes> notes{};
+        int count = 0;
+    };
+    void sendNotesOff(const HeldKey& key);
+
     QString note_;
     int transpose_ = 0;
-    std::array<bool, KeyCount> keyHeld_{};
+    std::array<HeldKey, KeyCount> held_{};
     bool sustainHeld_ = false;
+    int sustainChannel_ = 0;
 };

@@ -5,8 +5,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCursor>
+#include <QMenu>
 #include <QMouseEvent>
 
+#include <functional>
 #include <string>
 
 namespace {
@@ -227,18 +229,29 @@ TEST_F(FormSending, FailedSendShowsOneErrorPerHandlerAndNothingGoesOut) {
     ASSERT_EQ(errors.size(), 1);
     EXPECT_TRUE(errors[0].endsWith('.')) << errors[0].toStdString();
 
-    // Each qualifying move tries again and fails before its step; the release fails once more.
+    // One error per drag: the first qualifying move fails before its step and ends the drag;
+    // the later moves and the release neither step nor send, and the pointer shows again.
     errors.clear();
+    const QPoint pressedAt = cutoff->mapToGlobal(PressAt);
+    QCursor::setPos(pressedAt);
     QTest::mousePress(cutoff, Qt::LeftButton, Qt::NoModifier, PressAt);
     EXPECT_TRUE(errors.isEmpty());
     dragTo(cutoff, {10, 6});
+    EXPECT_FALSE(cutoff->Dragging());
+    EXPECT_EQ(QCursor::pos(), pressedAt);
     dragTo(cutoff, {20, 6});
-    EXPECT_EQ(errors.size(), 2);
+    EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(cutoff->Position(), 100);
+    EXPECT_EQ(cutoff->cursor().shape(), Qt::PointingHandCursor);
     QTest::mouseRelease(cutoff, Qt::LeftButton, Qt::NoModifier, {20, 6});
-    EXPECT_EQ(errors.size(), 3);
+    EXPECT_EQ(errors.size(), 1);
     EXPECT_EQ(cutoff->cursor().shape(), Qt::PointingHandCursor);
     EXPECT_TRUE(bus->sent().empty());
+    // The next drag works as before.
+    QTest::mousePress(cutoff, Qt::LeftButton, Qt::NoModifier, PressAt);
+    EXPECT_TRUE(cutoff->Dragging());
+    QTest::mouseRelease(cutoff, Qt::LeftButton, Qt::NoModifier, PressAt);
+    EXPECT_EQ(errors.size(), 2);
 
     // A driver that refuses the message: its text, once.
     closeForm();
@@ -251,6 +264,52 @@ TEST_F(FormSending, FailedSendShowsOneErrorPerHandlerAndNothingGoesOut) {
     bus->failSendsWith.clear();
     click(field("DragTweak38"));
     EXPECT_EQ(sent().size(), 3u);
+}
+
+// Whatever takes the mouse away mid-drag ends the drag: a menu, another window.
+TEST_F(FormSending, DragEndsWhenAMenuOrAnotherWindowTakesTheMouse) {
+    TForm1& w = start();
+    TDragTweak* cutoff = field("DragTweak9");
+    const std::function<void()> interruptions[] = {
+        [&] {
+            w.PopupMenu1->popup(w.mapToGlobal(QPoint(300, 300)));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return w.PopupMenu1->isVisible(); }, 1000));
+        },
+        [&] {
+            auto* other = new QWidget;
+            other->setAttribute(Qt::WA_DeleteOnClose);
+            other->show();
+            other->activateWindow();
+            ASSERT_TRUE(QTest::qWaitForWindowActive(other));
+            other->close();
+        },
+    };
+    for (const auto& interrupt : interruptions) {
+        w.activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowActive(&w));
+        bus->clearSent();
+        const QPoint pressedAt = cutoff->mapToGlobal(PressAt);
+        QCursor::setPos(pressedAt);
+        QTest::mousePress(cutoff, Qt::LeftButton, Qt::NoModifier, PressAt);
+        dragTo(cutoff, {10, 6});
+        const int shown = cutoff->Position();
+        const std::size_t sentBefore = sent().size();
+        ASSERT_TRUE(cutoff->Dragging());
+        ASSERT_EQ(cutoff->cursor().shape(), Qt::BlankCursor);
+
+        interrupt();
+        EXPECT_FALSE(cutoff->Dragging());
+        EXPECT_EQ(cutoff->cursor().shape(), Qt::PointingHandCursor);
+        EXPECT_EQ(QCursor::pos(), pressedAt);
+        w.PopupMenu1->close();
+
+        // What is left of the drag changes and sends nothing.
+        dragTo(cutoff, {20, 6});
+        QTest::mouseRelease(cutoff, Qt::LeftButton, Qt::NoModifier, {20, 6});
+        EXPECT_EQ(cutoff->Position(), shown);
+        EXPECT_EQ(sent().size(), sentBefore);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 } // namespace

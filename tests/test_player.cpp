@@ -17,6 +17,7 @@ namespace {
 enum Key : std::uint16_t {
     KZ = 0x5A,
     KS = 0x53,
+    KX = 0x58,
     KQ = 0x51,
     KComma = 0xBC,
     KI = 0x49,
@@ -121,14 +122,53 @@ const PlayerCase PlayerCases[] = {
      {{doing([](TMIDIappUtil& e) { e.Playmode = pm8th; }), down(KZ)}},
      {{0x90, 36, Any}, {0x90, 48, Any}},
      "C2 C3 "},
-    {"release follows the settings current at release",
+    // Every note a key starts is stopped by that key's release, on the channel and notes its
+    // press used, whatever changed while it was held.
+    {"release stops the press's notes after octave, channel, mode and transpose changed",
      {{down(KZ), doing([](TMIDIappUtil& e) {
            e.Octave = 4;
            e.Channel = 2;
            e.Playmode = pm5th;
        }),
        down(KF8), up(KZ)}},
-     {{0x90, 36, Any}, {0x82, 49, 0}, {0x82, 56, 0}}},
+     {{0x90, 36, Any}, {0x80, 36, 0}}},
+    {"F3, F4, F7 and F8 while a chord is held",
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down(KZ), down(KF3), down(KF4),
+       down(KF4), down(KF7), down(KF8), down(KF8), up(KZ)}},
+     {{0x90, 36, Any},
+      {0x90, 40, Any},
+      {0x90, 43, Any},
+      {0x90, 48, Any},
+      {0x80, 36, 0},
+      {0x80, 40, 0},
+      {0x80, 43, 0},
+      {0x80, 48, 0}}},
+    {"two keys held across a group change: each stops on its own channel",
+     {{doing([](TMIDIappUtil& e) { e.Channel = 9; }), down(KZ),
+       doing([](TMIDIappUtil& e) { e.Channel = 1; }), down(KX), up(KZ), up(KX)}},
+     {{0x99, 36, Any}, {0x91, 38, Any}, {0x89, 36, 0}, {0x81, 38, 0}}},
+    {"a chord mode chosen while a single note is held",
+     {{down(KZ), doing([](TMIDIappUtil& e) { e.Playmode = pmMinor9th; }), up(KZ), down(KZ),
+       doing([](TMIDIappUtil& e) { e.Playmode = pmNote; }), up(KZ)}},
+     {{0x90, 36, Any},
+      {0x80, 36, 0},
+      {0x90, 36, Any},
+      {0x90, 39, Any},
+      {0x90, 43, Any},
+      {0x90, 46, Any},
+      {0x90, 50, Any},
+      {0x80, 36, 0},
+      {0x80, 39, 0},
+      {0x80, 43, 0},
+      {0x80, 46, 0},
+      {0x80, 50, 0}}},
+    {"the sustain is lifted on the channel it was pressed on",
+     {{down(KSpace), doing([](TMIDIappUtil& e) { e.Channel = 4; }), up(KSpace)}},
+     {{0xB0, 64, 64}, {0xB0, 64, 0}}},
+    {"ReleaseAllHeld stops each key on its press's channel",
+     {{down(KZ), doing([](TMIDIappUtil& e) { e.Channel = 3; }), down(KSpace), down(KF4),
+       doing([](TMIDIappUtil& e) { e.ReleaseAllHeld(); })}},
+     {{0x90, 36, Any}, {0xB3, 64, 64}, {0x80, 36, 0}, {0xB3, 64, 0}}},
     {"sustain once per press, on the player's channel",
      {{doing([](TMIDIappUtil& e) { e.Channel = 5; }), down(KSpace), down(KSpace), down(KSpace),
        up(KSpace), up(KSpace)}},
@@ -293,7 +333,8 @@ TEST_F(PlayerTest, FailedReleaseStillClearsTheFlag) {
     bus->failSendsWith = "device removed";
     EXPECT_THROW(engine.HandleKeyUp(KZ, 0), EmidioutputError);
     EXPECT_FALSE(engine.KeyHeld(0));
-    EXPECT_THROW(engine.ReleaseAllHeld(), EmidioutputError);
+    // Releasing everything is a safety action: its failures stay silent.
+    EXPECT_NO_THROW(engine.ReleaseAllHeld());
     EXPECT_FALSE(engine.SustainHeld());
 }
 
