@@ -5,7 +5,7 @@
 #include <vector>
 
 // Cuts a raw MIDI byte stream into complete messages. Bytes may come in pieces of any size:
-// a piece may hold several messages, or only part of one (a long system-exclusive message
+// a piece may hold several messages, or only the start, middle or end of one (a long exclusive message
 // usually spans many pieces).
 //
 // - Channel messages get their data lengths; running status is honoured.
@@ -13,7 +13,7 @@
 // - Real-time bytes (F8-FF) come out at once as one-byte messages, even in the middle of
 //   another message, which they do not disturb.
 // - A system-exclusive message comes out whole, F0 to F7. Any other status byte ends an
-//   unfinished one: the broken part is dropped and that byte starts the next message.
+//   unfinished one: what came of it is dropped and that byte starts the next message.
 //   A message longer than the bound is dropped whole, so memory stays bounded.
 // - Data bytes with no status to belong to are dropped.
 class MidiStreamParser {

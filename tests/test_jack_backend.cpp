@@ -277,6 +277,8 @@ TEST_F(JackBackendReception, PortsChangedHandlerHearsNewClients) {
     std::atomic<int> changes{0};
     system.setPortsChangedHandler([&] { ++changes; });
     ASSERT_GT(out->portCount(), 0); // makes the client
+    // The notices of the client's own ports come first; only a new client's count here.
+    waitUntil([] { return false; }, 100ms);
     changes = 0;
     StandInInstrument second("standin2");
     ASSERT_TRUE(second.IsValid()) << second.Error();
