@@ -5,8 +5,8 @@
 #include <vector>
 
 // Cuts a raw MIDI byte stream into complete messages. Bytes may come in pieces of any size:
-// a piece may hold several messages, or only the start, middle or end of one (a long exclusive message
-// usually spans many pieces).
+// a piece may hold several messages, or only the start, middle or end of one (a long
+// exclusive message usually spans many pieces).
 //
 // - Channel messages get their data lengths; running status is honoured.
 // - System common messages F1, F2, F3 and F6 get theirs; F4 and F5 are undefined and dropped.

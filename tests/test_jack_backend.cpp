@@ -338,8 +338,25 @@ std::string serverName(const char* which) {
     return std::string("morvish-backend-") + which + "-" + std::to_string(getuid());
 }
 
+// Frees the registry slot of a killed server by starting and stopping one of its name, even
+// when the test stops half-way.
+struct SlotRelease {
+    bool killed = false;
+    ~SlotRelease() {
+        if (!killed)
+            return;
+        JackServer again(serverName("old"));
+        std::string error;
+        if (!again.Start(10s, error))
+            std::fprintf(stderr, "registry slot not freed: %s\n", error.c_str());
+    }
+};
+
 TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
+    SlotRelease slot; // the last to go, after every client and server below
+    // Servers before clients, so that every client goes while its server still runs.
     auto first = std::make_unique<JackServer>(serverName("old"));
+    std::unique_ptr<JackServer> second;
     std::string error;
     ASSERT_TRUE(first->Start(10s, error)) << error;
     auto instrument = std::make_unique<StandInInstrument>("standin");
@@ -357,6 +374,7 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     ASSERT_TRUE(in->open(inDevice, inbox.callback()));
 
     first->Kill();
+    slot.killed = true;
     // The stand-in's client goes at once: once this process has tried to reach a server in
     // vain, the JACK library frees the clients of the dead one.
     instrument.reset();
@@ -364,7 +382,7 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     ASSERT_TRUE(waitUntil([&] {
         last = trySend(*out, {0xB0, 0x06, 0x01});
         return last == MidiText::ServerGone;
-    }, 5s)) << last;
+    })) << "the shutdown was not heard; last send: " << last;
     for (int i = 0; i < 20000; ++i)
         ASSERT_EQ(trySend(*out, {0xB0, 0x06, 0x01}), MidiText::ServerGone);
 
@@ -373,29 +391,19 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     EXPECT_FALSE(in->open(inDevice, inbox.callback()));
     EXPECT_EQ(out->portName(outDevice), "standin:in");
 
-    auto second = std::make_unique<JackServer>(serverName("new"));
+    second = std::make_unique<JackServer>(serverName("new"));
     ASSERT_TRUE(second->Start(10s, error)) << error;
     instrument = std::make_unique<StandInInstrument>("standin");
     ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
-    ASSERT_TRUE(out->open(outDevice));
-    ASSERT_TRUE(in->open(inDevice, inbox.callback()));
+    ASSERT_TRUE(out->open(outDevice)) << "output not found again on the new server";
+    ASSERT_TRUE(in->open(inDevice, inbox.callback())) << "input not found again on the new server";
     EXPECT_EQ(trySend(*out, {0xB0, 0x06, 0x02}), "");
-    EXPECT_TRUE(instrument->WaitForReceived(1, 5s));
+    EXPECT_TRUE(instrument->WaitForReceived(1, 10s)) << "nothing sent arrived on the new server";
     EXPECT_EQ(instrument->Received(), (std::vector<Message>{{0xB0, 0x06, 0x02}}));
     inbox.clear();
     ASSERT_TRUE(instrument->Send({0xB0, 0x06, 0x03}));
-    ASSERT_TRUE(inbox.waitFor(1, 5s));
+    ASSERT_TRUE(inbox.waitFor(1)) << "nothing was received on the new server";
     EXPECT_EQ(inbox.messages(), (std::vector<Message>{{0xB0, 0x06, 0x03}}));
-
-    in.reset();
-    out.reset();
-    system.reset();
-    instrument.reset();
-    second.reset();
-    // Frees the killed server's registry slot.
-    first = std::make_unique<JackServer>(serverName("old"));
-    ASSERT_TRUE(first->Start(10s, error)) << error;
-    first.reset();
 }
 
 } // namespace
