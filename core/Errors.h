@@ -29,4 +29,6 @@ namespace MidiText {
 inline constexpr const char* ChangeWhileOpen = "Change to DeviceID while device was open";
 inline constexpr const char* InvalidDeviceId = "Invalid device ID";
 inline constexpr const char* NoOutputOpen = "No MIDI output device is open";
+inline constexpr const char* NotAccepting = "The MIDI output is not accepting data";
+inline constexpr const char* ServerGone = "The JACK server has shut down";
 } // namespace MidiText

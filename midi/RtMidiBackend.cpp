@@ -2,6 +2,7 @@
 
 #include "core/Errors.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -10,13 +11,15 @@
 #include <vector>
 
 #ifdef MORVISH_JACK_WATCH
+#include "JackMidiSystem.h"
+
 #include <jack/jack.h>
 #endif
 
 namespace {
 
 constexpr const char* ClientName = "Morvish pad";
-constexpr const char* ServerGoneText = "The JACK server has shut down";
+constexpr const char* ServerGoneText = MidiText::ServerGone;
 
 // RtMidi's JACK client never learns that its server has gone: sends then fill its ring buffer
 // until a send waits for room for ever, and once a new server runs, any call into the old
@@ -174,12 +177,44 @@ public:
             throw std::runtime_error(ServerGoneText);
         if (!port_ || !port_->isPortOpen())
             throw std::runtime_error(MidiText::NoOutputOpen);
+        // A message the system cannot take is dropped with a warning (ALSA's output never
+        // waits); RtMidi passes warnings only to an error callback.
+        SendTrouble trouble;
         try {
+            const Reporting reporting(*port_, trouble);
             port_->sendMessage(bytes, count);
         } catch (const RtMidiError& e) {
             throw std::runtime_error(e.getMessage());
         }
+        if (trouble.warned)
+            throw std::runtime_error(MidiText::NotAccepting);
+        if (!trouble.error.empty())
+            throw std::runtime_error(trouble.error);
     }
+
+private:
+    struct SendTrouble {
+        bool warned = false;
+        std::string error;
+        static void record(RtMidiError::Type type, const std::string& text, void* self) {
+            auto* me = static_cast<SendTrouble*>(self);
+            if (type == RtMidiError::WARNING || type == RtMidiError::DEBUG_WARNING)
+                me->warned = true;
+            else if (me->error.empty())
+                me->error = text;
+        }
+    };
+    // The callback is set only for the send: other calls keep raising their errors.
+    class Reporting {
+    public:
+        Reporting(RtMidiOut& port, SendTrouble& trouble) : port_(port) {
+            port_.setErrorCallback(&SendTrouble::record, &trouble);
+        }
+        ~Reporting() { port_.setErrorCallback(nullptr, nullptr); }
+
+    private:
+        RtMidiOut& port_;
+    };
 };
 
 class RtIn : public IMidiInBackend, RtPort<RtMidiIn> {
@@ -288,15 +323,46 @@ std::unique_ptr<IMidiInBackend> NullMidiSystem::makeInput() {
     return std::make_unique<NullIn>();
 }
 
+namespace {
+
+// JACK goes through libjack itself: RtMidi's JACK input stops for good after an unfinished
+// exclusive message, and its output waits for ever on a stalled server.
+std::unique_ptr<IMidiSystem> makeSystem(RtMidi::Api api) {
+#ifdef MORVISH_JACK_WATCH
+    if (api == RtMidi::UNIX_JACK)
+        return std::make_unique<JackMidiSystem>(ClientName);
+#endif
+    return std::make_unique<RtMidiSystem>(api);
+}
+
+bool probeSystem(RtMidi::Api api, unsigned& ports) {
+#ifdef MORVISH_JACK_WATCH
+    if (api == RtMidi::UNIX_JACK)
+        return JackMidiSystem::probe(ports);
+#endif
+    return probe(api, ports);
+}
+
+} // namespace
+
 std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
+#ifdef MORVISH_JACK_WATCH
+    // Offered even when RtMidi was built without it.
+    if (std::find(apis.begin(), apis.end(), RtMidi::UNIX_JACK) == apis.end())
+        apis.push_back(RtMidi::UNIX_JACK);
+#endif
 
     if (const char* wanted = std::getenv("MORVISH_MIDI_API"); wanted && *wanted) {
-        const RtMidi::Api api = RtMidi::getCompiledApiByName(wanted);
+        RtMidi::Api api = RtMidi::getCompiledApiByName(wanted);
+#ifdef MORVISH_JACK_WATCH
+        if (std::string(wanted) == RtMidi::getApiName(RtMidi::UNIX_JACK))
+            api = RtMidi::UNIX_JACK;
+#endif
         unsigned ports = 0;
-        if (api != RtMidi::UNSPECIFIED && probe(api, ports))
-            return std::make_unique<RtMidiSystem>(api);
+        if (api != RtMidi::UNSPECIFIED && probeSystem(api, ports))
+            return makeSystem(api);
         return std::make_unique<NullMidiSystem>();
     }
 
@@ -305,14 +371,14 @@ std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
         if (api == RtMidi::RTMIDI_DUMMY)
             continue;
         unsigned ports = 0;
-        if (!probe(api, ports))
+        if (!probeSystem(api, ports))
             continue;
         if (ports > 0)
-            return std::make_unique<RtMidiSystem>(api);
+            return makeSystem(api);
         if (firstWorking == RtMidi::UNSPECIFIED)
             firstWorking = api;
     }
     if (firstWorking != RtMidi::UNSPECIFIED)
-        return std::make_unique<RtMidiSystem>(firstWorking);
+        return makeSystem(firstWorking);
     return std::make_unique<NullMidiSystem>();
 }

@@ -237,7 +237,7 @@ public:
     std::string name() const override { return inner_.name(); }
 
 private:
-    RtMidiSystem inner_{RtMidi::UNIX_JACK};
+    JackMidiSystem inner_;
     DropWatch& watch_;
 };
 

@@ -1,4 +1,4 @@
-// The main window over RtMidi's JACK ports, against a private JACK server and a client that
+// The main window over the libjack JACK ports, against a private JACK server and a client that
 // stands in for the instruments: what the user does reaches the instrument byte for byte, and
 // what the instrument sends moves the window.
 #include "FreeSpace.h"

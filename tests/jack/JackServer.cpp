@@ -131,6 +131,16 @@ void JackServer::Kill() {
     pid_ = -1;
 }
 
+void JackServer::Pause() {
+    if (pid_ > 0)
+        kill(pid_, SIGSTOP);
+}
+
+void JackServer::Resume() {
+    if (pid_ > 0)
+        kill(pid_, SIGCONT);
+}
+
 JackServer* JackServer::Shared(std::string* error) {
     static std::string failure;
     static std::unique_ptr<JackServer> server = [] {

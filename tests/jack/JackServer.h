@@ -23,7 +23,11 @@ public:
     // Ends the server the way a crash does (SIGKILL): it neither tells its clients nor
     // cleans up after itself.
     void Kill();
+    // Freezes the server (SIGSTOP) as a hung one would be, and lets it go on (SIGCONT).
+    void Pause();
+    void Resume();
     bool IsRunning() const { return pid_ > 0; }
+    pid_t Pid() const { return pid_; }
     const std::string& Name() const { return name_; }
     // The command line used, for messages.
     std::string CommandLine() const;

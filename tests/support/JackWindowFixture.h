@@ -6,6 +6,7 @@
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
+#include "midi/JackMidiSystem.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
@@ -26,7 +27,7 @@
 #include <thread>
 #include <vector>
 
-// The main window on RtMidi's JACK ports, with its settings and library in a temporary folder
+// The main window on the libjack JACK ports, with its settings and library in a temporary folder
 // and the error box and the question box replaced by recorders. The server must be running
 // before SetUpWindow(); the stand-in instrument is made first, since the window's ports count
 // the devices once, when they are created.
@@ -49,7 +50,7 @@ public:
             ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
         }
         form = WindowSupport::StartWindow(
-            midi ? std::move(midi) : std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK), dir.path());
+            midi ? std::move(midi) : std::make_unique<JackMidiSystem>(), dir.path());
         form->show();
         form->activateWindow();
         ASSERT_TRUE(QTest::qWaitForWindowActive(form.get()));

@@ -1,0 +1,194 @@
+#include "JackClient.h"
+
+#include <jack/midiport.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <string_view>
+
+namespace {
+
+using Length = std::uint32_t;
+
+// Clients whose server has gone, kept from a global so that leak checkers see them in use.
+void keep(JackClient* dead) {
+    static std::mutex mutex;
+    static auto* kept = new std::vector<JackClient*>;
+    std::lock_guard lock(mutex);
+    kept->push_back(dead);
+}
+
+} // namespace
+
+std::shared_ptr<JackClient> JackClient::Open(const std::string& name) {
+    std::shared_ptr<JackClient> client(new JackClient, [](JackClient* c) {
+        if (c->gone())
+            keep(c);
+        else
+            delete c;
+    });
+    if (!client->start(name))
+        return nullptr;
+    return client;
+}
+
+bool JackClient::start(const std::string& name) {
+    outgoing_ = jack_ringbuffer_create(OutgoingBytes);
+    if (!outgoing_)
+        return false;
+    client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+    if (!client_)
+        return false;
+    name_ = jack_get_client_name(client_);
+    framesPerSecond_ = jack_get_sample_rate(client_);
+    in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
+    out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    jack_on_info_shutdown(
+        client_,
+        [](jack_status_t, const char*, void* self) {
+            auto* me = static_cast<JackClient*>(self);
+            me->gone_.store(true, std::memory_order_release);
+            me->portsChanged();
+        },
+        this);
+    jack_set_port_registration_callback(
+        client_,
+        [](jack_port_id_t, int, void* self) { static_cast<JackClient*>(self)->portsChanged(); },
+        this);
+    jack_set_client_registration_callback(
+        client_,
+        [](const char*, int, void* self) { static_cast<JackClient*>(self)->portsChanged(); }, this);
+    return in_ && out_ && jack_set_process_callback(client_, &JackClient::process, this) == 0 &&
+           jack_activate(client_) == 0;
+}
+
+JackClient::~JackClient() {
+    // Only reached while the server is there (or the client never opened).
+    if (client_) {
+        jack_deactivate(client_);
+        jack_client_close(client_);
+    }
+    if (outgoing_)
+        jack_ringbuffer_free(outgoing_);
+}
+
+std::vector<std::string> JackClient::otherPorts(unsigned long flags) const {
+    std::vector<std::string> names;
+    if (gone())
+        return names;
+    const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
+    if (!ports)
+        return names;
+    const std::string own = name_ + ":";
+    for (const char** p = ports; *p; ++p)
+        if (std::string_view(*p).substr(0, own.size()) != own)
+            names.emplace_back(*p);
+    jack_free(ports);
+    return names;
+}
+
+bool JackClient::connect(const std::string& source, const std::string& destination) {
+    if (gone())
+        return false;
+    const int result = jack_connect(client_, source.c_str(), destination.c_str());
+    return result == 0 || result == EEXIST;
+}
+
+void JackClient::disconnect(const std::string& source, const std::string& destination) {
+    if (!gone())
+        jack_disconnect(client_, source.c_str(), destination.c_str());
+}
+
+bool JackClient::queue(const unsigned char* bytes, std::size_t count) {
+    if (count == 0)
+        return true;
+    const auto length = static_cast<Length>(count);
+    std::lock_guard lock(queueMutex_);
+    if (jack_ringbuffer_write_space(outgoing_) < sizeof length + count)
+        return false;
+    // The reader takes a message only once all of it is there.
+    jack_ringbuffer_write(outgoing_, reinterpret_cast<const char*>(&length), sizeof length);
+    jack_ringbuffer_write(outgoing_, reinterpret_cast<const char*>(bytes), count);
+    return true;
+}
+
+void JackClient::setReceiver(Receiver receiver) {
+    std::lock_guard lock(receiverMutex_);
+    receiver_ = std::move(receiver);
+    parser_.reset();
+    delivered_ = false;
+}
+
+void JackClient::setPortsChangedHandler(std::function<void()> handler) {
+    std::lock_guard lock(handlerMutex_);
+    portsChangedHandler_ = std::move(handler);
+}
+
+void JackClient::portsChanged() {
+    portsChanged_.store(true);
+    std::lock_guard lock(handlerMutex_);
+    if (portsChangedHandler_)
+        portsChangedHandler_();
+}
+
+int JackClient::process(jack_nframes_t frames, void* self) {
+    auto* me = static_cast<JackClient*>(self);
+    me->receive(frames);
+    me->transmit(frames);
+    return 0;
+}
+
+void JackClient::receive(jack_nframes_t frames) {
+    void* buffer = jack_port_get_buffer(in_, frames);
+    const jack_nframes_t count = jack_midi_get_event_count(buffer);
+    if (count == 0)
+        return;
+    // While the receiver is being changed, this cycle's messages go nowhere.
+    std::unique_lock lock(receiverMutex_, std::try_to_lock);
+    if (!lock.owns_lock() || !receiver_)
+        return;
+    const jack_nframes_t cycleStart = jack_last_frame_time(client_);
+    for (jack_nframes_t i = 0; i < count; ++i) {
+        jack_midi_event_t event;
+        if (jack_midi_event_get(&event, buffer, i) != 0)
+            continue;
+        eventFrame_ = cycleStart + event.time;
+        parser_.feed(event.buffer, event.size);
+    }
+}
+
+void JackClient::deliver(const unsigned char* bytes, std::size_t count) {
+    // Seconds since the message before, as RtMidi gives them; the first one gets 0.
+    const double seconds =
+        delivered_ ? static_cast<jack_nframes_t>(eventFrame_ - deliveredFrame_) / framesPerSecond_
+                   : 0.0;
+    delivered_ = true;
+    deliveredFrame_ = eventFrame_;
+    receiver_(seconds, bytes, count);
+}
+
+void JackClient::transmit(jack_nframes_t frames) {
+    void* buffer = jack_port_get_buffer(out_, frames);
+    jack_midi_clear_buffer(buffer);
+    bool wroteAny = false;
+    Length length = 0;
+    while (jack_ringbuffer_read_space(outgoing_) >= sizeof length) {
+        jack_ringbuffer_peek(outgoing_, reinterpret_cast<char*>(&length), sizeof length);
+        if (jack_ringbuffer_read_space(outgoing_) < sizeof length + length)
+            break; // the writer is still at it
+        if (length > jack_midi_max_event_size(buffer)) {
+            if (wroteAny)
+                break; // the rest goes in the next cycle
+            // Larger than a whole cycle's buffer: it could never go, and would hold up
+            // everything after it.
+            jack_ringbuffer_read_advance(outgoing_, sizeof length + length);
+            continue;
+        }
+        jack_midi_data_t* data = jack_midi_event_reserve(buffer, 0, length);
+        if (!data)
+            break;
+        jack_ringbuffer_read_advance(outgoing_, sizeof length);
+        jack_ringbuffer_read(outgoing_, reinterpret_cast<char*>(data), length);
+        wroteAny = true;
+    }
+}

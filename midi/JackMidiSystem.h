@@ -1,0 +1,53 @@
+#pragma once
+
+#include "MidiBackend.h"
+
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <string>
+
+class JackClient;
+
+// Hands out the program's one JACK client to the ports. When the server the client was on
+// has gone, the next port that asks gets a new client on the server running then.
+class JackSession {
+public:
+    explicit JackSession(std::string clientName);
+
+    // The client on the running server, made when there is none yet; null when no server
+    // runs.
+    std::shared_ptr<JackClient> client();
+    // The name the server gave the client running now; empty when there is none.
+    std::string clientName();
+    // Passed to every client, those made later included (see JackClient).
+    void setPortsChangedHandler(std::function<void()> handler);
+
+private:
+    std::string clientName_;
+    std::mutex mutex_;
+    std::shared_ptr<JackClient> current_;
+    std::function<void()> portsChanged_;
+};
+
+// MIDI over JACK through libjack itself. Both ports share one client, "Morvish pad".
+class JackMidiSystem : public IMidiSystem {
+public:
+    explicit JackMidiSystem(std::string clientName = "Morvish pad");
+    std::unique_ptr<IMidiOutBackend> makeOutput() override;
+    std::unique_ptr<IMidiInBackend> makeInput() override;
+    std::string name() const override { return "jack"; }
+
+    // Called on JACK's notification thread when the list of ports may have changed; see
+    // JackClient::setPortsChangedHandler.
+    void setPortsChangedHandler(std::function<void()> handler);
+    // The name the server gave the program's client, which differs from the one asked for
+    // when another client has it; empty when no server runs.
+    std::string clientName() { return session_->clientName(); }
+
+    // True when a JACK server runs here; fills the number of ports of other clients.
+    static bool probe(unsigned& ports);
+
+private:
+    std::shared_ptr<JackSession> session_;
+};
