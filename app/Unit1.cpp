@@ -11,6 +11,7 @@
 #include "core/Errors.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
+#include "core/LibraryStore.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchNameOrder.h"
@@ -30,11 +31,14 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QSet>
 
 namespace {
 
-constexpr const char* PatchSection = "patch";
+constexpr const char* PatchSection = LibraryStore::Section;
 constexpr const char* OverwriteQuestion = " already exists. Do you want to overwrite?";
+constexpr const char* SettingsNotSaved =
+    "The settings could not be saved to %1; the next start uses the ones saved before";
 
 // Selects an entry without raising the box's change handler; an index without an entry
 // leaves the box without a selection.
@@ -123,7 +127,10 @@ void TForm1::FormDestroy() {
     if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
-    settingsStore->Save();
+    if (settingsStore->Save() != QSettings::NoError) {
+        const QString where = QDir::toNativeSeparators(settingsStore->Location());
+        TApplication::ShowException(QString::fromLatin1(SettingsNotSaved).arg(where));
+    }
     settingsStore.reset();
     libraryFile.reset();
 }
@@ -419,25 +426,58 @@ void TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
     if (const QString problem = PatchNameProblem(name); !problem.isEmpty())
         throw EMorvishError(problem.toStdString());
 
-    const int existing = nameBox->findText(name, Qt::MatchFixedString);
-    if (existing < 0) {
-        // The new name takes its sorted place; the typed text and the selection stay as they are.
-        const QSignalBlocker blocker(nameBox);
-        const int selected = nameTyped_ ? -1 : nameBox->currentIndex();
-        int at = 0;
-        while (at < nameBox->count() && !PatchNamePrecedes(name, nameBox->itemText(at)))
-            ++at;
-        nameBox->insertItem(at, name);
-        nameBox->setCurrentIndex(selected >= at ? selected + 1 : selected);
-        nameBox->setEditText(name);
-    } else if (!engine.AskUser(name + QLatin1String(OverwriteQuestion), 1)) {
-        return;
-    }
+    // The values as they stand when the store writes: the instruments may move fields while
+    // the overwrite question is open.
+    auto patch = [group] {
+        std::vector<int> positions;
+        for (TDragTweak* field : group->Fields)
+            positions.push_back(field->Position());
+        return BuildPatchString(positions);
+    };
+    // The question goes by what the file holds now: another instance may have stored the
+    // name since this one read its list.
+    const LibraryStore::Result result = LibraryStore::Store(*libraryFile, name, patch, [&] {
+        return engine.AskUser(name + QLatin1String(OverwriteQuestion), 1);
+    });
+    addPatchNames(nameBox, result.namesInFile);
+}
 
-    std::vector<int> positions;
-    for (TDragTweak* field : group->Fields)
-        positions.push_back(field->Position());
-    libraryFile->WriteString(QLatin1String(PatchSection), name, BuildPatchString(positions));
+void TForm1::addPatchNames(QComboBox* nameBox, const QStringList& names) {
+    QSet<QString> listed;
+    for (int i = 0; i < nameBox->count(); ++i)
+        listed.insert(nameBox->itemText(i).toCaseFolded());
+    QStringList fresh;
+    for (const QString& name : names)
+        if (!listed.contains(name.toCaseFolded())) {
+            listed.insert(name.toCaseFolded());
+            fresh.append(name);
+        }
+    if (fresh.isEmpty())
+        return;
+    // New names take their sorted places; the typed text and the selection stay as they are.
+    const QSignalBlocker blocker(nameBox);
+    const QString typed = nameBox->currentText();
+    const int selectedIndex = nameTyped_ ? -1 : nameBox->currentIndex();
+    const QString selectedName = selectedIndex >= 0 ? nameBox->itemText(selectedIndex) : QString();
+    if (fresh.size() <= 16) {
+        for (const QString& name : fresh) {
+            int at = 0;
+            while (at < nameBox->count() && !PatchNamePrecedes(name, nameBox->itemText(at)))
+                ++at;
+            nameBox->insertItem(at, name);
+        }
+    } else {
+        // Many names at once (another instance filled the library): one sort, not many walks.
+        QStringList all = fresh;
+        for (int i = 0; i < nameBox->count(); ++i)
+            all.append(nameBox->itemText(i));
+        SortPatchNames(all);
+        nameBox->clear();
+        nameBox->addItems(all);
+    }
+    nameBox->setCurrentIndex(selectedIndex >= 0 ? nameBox->findText(selectedName, Qt::MatchExactly)
+                                                : -1);
+    nameBox->setEditText(typed);
 }
 
 void TForm1::RecallPatch(const QString& name, TParamGroup* group) {

@@ -141,6 +141,7 @@ private:
     QComboBox* channelBoxOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
+    void addPatchNames(QComboBox* nameBox, const QStringList& names);
 
     std::unique_ptr<IMidiSystem> midi_;
     QString libraryFolder_;

@@ -77,27 +77,10 @@ private:
 
 class FaultFiles : public FormFixture {
 protected:
-    QString libraryFolder() const { return dir.filePath(QStringLiteral("lib")); }
-    QString libraryPath() const override {
-        return libraryFolder() + QStringLiteral("/morvish.lib");
-    }
+    QString libraryFolder() const override { return dir.filePath(QStringLiteral("lib")); }
     QString unableToWrite() const {
         return QStringLiteral("Unable to write to ") + QDir::toNativeSeparators(libraryPath()) +
                QLatin1Char('.');
-    }
-
-    // As FormFixture::start, with the library in libraryFolder().
-    TForm1& startWindow(bool openPorts = true) {
-        if (openPorts) {
-            store(QStringLiteral("out"), QStringLiteral("0"));
-            store(QStringLiteral("in"), QStringLiteral("0"));
-        }
-        form = std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(bus), libraryFolder());
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
-        bus->clearSent();
-        return *form;
     }
 
     QStringList filesInLibraryFolder() const {
@@ -167,7 +150,7 @@ TEST_F(FaultFiles, StoreKilledAtAnyMomentLeavesTheOldOrTheNewLibraryWhole) {
     RecordProperty("strayFiles", strayFiles);
 
     // Whatever a killed store left behind, the window lists every name and stores again.
-    startWindow();
+    start();
     EXPECT_EQ(form->ea1synth12->count(), 20000 + std::min<long long>(done + 1, 37));
     typeName(QStringLiteral("after the kills"));
     click("Button16");
@@ -261,7 +244,7 @@ TEST_P(FaultUnwritable, StoreReportsThePathAndLeavesTheLibraryAsItWas) {
         before += QByteArray("entry ") + QByteArray::number(i) + "=190000007F00\r\n";
     ASSERT_LT(before.size(), large ? 200'000 : 16'000);
     WriteAll(libraryPath(), before);
-    startWindow();
+    start();
     ASSERT_EQ(form->ea1synth12->count(), entries + 1);
 
     Undo lift;
@@ -275,9 +258,9 @@ TEST_P(FaultUnwritable, StoreReportsThePathAndLeavesTheLibraryAsItWas) {
 
     EXPECT_EQ(errors, QStringList(2, unableToWrite()));
     EXPECT_EQ(questions, QStringList{"KEEP already exists. Do you want to overwrite?"});
-    // The new name was listed before the write was tried, and stays.
-    EXPECT_TRUE(names().contains(QStringLiteral("new")));
-    EXPECT_EQ(form->ea1synth12->count(), entries + 2);
+    // A name enters the list only once its write succeeded.
+    EXPECT_FALSE(names().contains(QStringLiteral("new")));
+    EXPECT_EQ(form->ea1synth12->count(), entries + 1);
     EXPECT_EQ(libraryBytes(), before) << FirstDifference(libraryBytes(), before);
     EXPECT_EQ(filesInLibraryFolder(), QStringList{"morvish.lib"}) << "a temporary file was left";
 
@@ -349,7 +332,7 @@ TEST_F(FaultFiles, JunkSettingsStartTheWindowAndClosingStoresSaneValues) {
         }
 
         errors.clear();
-        startWindow(false);
+        start(false);
         if (c.deviceErrors >= 0) {
             EXPECT_EQ(errors, QStringList(c.deviceErrors, QStringLiteral("Invalid device ID.")));
         }
@@ -405,7 +388,7 @@ TEST_F(FaultFiles, JunkSettingsStartTheWindowAndClosingStoresSaneValues) {
         number("er1ch", -1, 15);
         number("hint", 0, 1);
         errors.clear();
-        startWindow(false);
+        start(false);
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
         EXPECT_EQ(form->channel->currentIndex(), shown[0]);
         EXPECT_EQ(form->channel2->currentIndex(), shown[1]);
@@ -430,7 +413,7 @@ TEST_F(FaultFiles, JunkLibraryWithoutThePatchSectionGetsItAddedAtTheEnd) {
     ASSERT_TRUE(IniText::KeyNames(before, QStringLiteral("patch")).isEmpty());
     WriteAll(libraryPath(), before);
 
-    startWindow();
+    start();
     EXPECT_TRUE(names().isEmpty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     typeName(QStringLiteral("after junk"));
@@ -448,7 +431,7 @@ TEST_F(FaultFiles, JunkLibraryWithoutThePatchSectionGetsItAddedAtTheEnd) {
         << added.toStdString();
 
     // The next start lists the name, and recalling it puts the values back.
-    startWindow();
+    start();
     EXPECT_EQ(names(), QStringList{"after junk"});
     for (TDragTweak* f : group("er1ch")->Fields)
         f->SetPosition(1);
@@ -470,7 +453,7 @@ TEST_F(FaultFiles, JunkAroundThePatchSectionIsKeptAndItsNamesWork) {
     ASSERT_EQ(IniText::KeyNames(before, QStringLiteral("patch")), listed);
     WriteAll(libraryPath(), before);
 
-    startWindow();
+    start();
     EXPECT_EQ(names(), listed);
 
     // A new name goes in as one line at the end of the section; no other byte moves.
@@ -494,6 +477,114 @@ TEST_F(FaultFiles, JunkAroundThePatchSectionIsKeptAndItsNamesWork) {
     EXPECT_EQ(captionsOf("er1ch"), (QStringList{"10", "11", "12", "13", "off", "1"}));
     EXPECT_FALSE(bus->sent().empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// ---------------------------------------------------------------- several programs, one library
+
+TEST_F(FaultFiles, TwoProgramsStoringAtOnceLoseNoName) {
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    QByteArray before = "[patch]\r\n";
+    for (int i = 0; i < 100000; ++i)
+        before += QByteArray("patch ") + QByteArray::number(i) + "=40407F400040\r\n";
+    WriteAll(libraryPath(), before);
+
+    QProcess first, second;
+    first.start(QString::fromLocal8Bit(MORVISH_STORE_CHILD),
+                {QStringLiteral("--names"), libraryPath(), QStringLiteral("first "), "100"});
+    second.start(QString::fromLocal8Bit(MORVISH_STORE_CHILD),
+                 {QStringLiteral("--names"), libraryPath(), QStringLiteral("second "), "100"});
+    for (QProcess* child : {&first, &second}) {
+        ASSERT_TRUE(child->waitForFinished(600'000)) << child->errorString().toStdString();
+        EXPECT_EQ(child->exitCode(), 0) << child->readAllStandardError().toStdString();
+    }
+
+    // Every byte of the old library is there, followed by the 200 new entries.
+    const QByteArray after = libraryBytes();
+    ASSERT_TRUE(after.startsWith(before)) << FirstDifference(after, before);
+    QStringList added = QString::fromLatin1(after.mid(before.size()))
+                            .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
+    QStringList expected;
+    for (const char* prefix : {"first ", "second "})
+        for (int i = 0; i < 100; ++i)
+            expected.append(QStringLiteral("%1%2=%3")
+                                .arg(QLatin1String(prefix))
+                                .arg(i)
+                                .arg(i % 128, 2, 16, QLatin1Char('0')));
+    added.sort();
+    expected.sort();
+    EXPECT_EQ(added, expected);
+    EXPECT_EQ(filesInLibraryFolder(), QStringList{"morvish.lib"}) << "a lock or temporary file";
+}
+
+TEST_F(FaultFiles, ANameStoredByAnotherProgramSinceStartUpAsksFirst) {
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    WriteAll(libraryPath(), "[patch]\r\nkeep=00\r\n");
+    start();
+    ASSERT_EQ(names(), QStringList{"keep"});
+    // Another instance stores "Lead" while this one runs.
+    IniFile(libraryPath()).WriteString("patch", "Lead", "7F");
+    const QByteArray theirs = libraryBytes();
+
+    answer = false;
+    typeName("lead");
+    click("Button16");
+    EXPECT_EQ(questions, QStringList{"lead already exists. Do you want to overwrite?"});
+    EXPECT_EQ(libraryBytes(), theirs);
+    EXPECT_EQ(names(), (QStringList{"keep", "Lead"})) << "names found in the file join the list";
+    EXPECT_EQ(form->ea1synth12->currentText(), "lead") << "the typed name stays";
+
+    answer = true;
+    click("Button16");
+    EXPECT_EQ(questions.size(), 2);
+    EXPECT_EQ(libraryBytes(), QByteArray("[patch]\r\nkeep=00\r\nLead=") + HihatAtStart + "\r\n");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+TEST_F(FaultFiles, ALockHeldByAnotherProgramWaitsAndALockOfADeadOneIsTakenOver) {
+    ASSERT_TRUE(QDir().mkpath(libraryFolder()));
+    WriteAll(libraryPath(), "[patch]\r\n");
+    QProcess holder;
+    holder.start(QString::fromLocal8Bit(MORVISH_STORE_CHILD),
+                 {QStringLiteral("--hold-lock"), libraryPath()});
+    ASSERT_TRUE(holder.waitForReadyRead(10000));
+    ASSERT_EQ(holder.readLine().trimmed(), "locked");
+    start();
+
+    // A live holder: the store gives up after its wait, and says why.
+    typeName("one");
+    click("Button16");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].contains("being changed by another program")) << errors[0].toStdString();
+    EXPECT_EQ(libraryBytes(), QByteArray("[patch]\r\n"));
+    EXPECT_FALSE(names().contains("one"));
+
+    // The holder dies without letting go: its lock is stale, and the next store takes it.
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(10000));
+    errors.clear();
+    click("Button16");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    EXPECT_EQ(libraryBytes(), QByteArray("[patch]\r\none=") + HihatAtStart + "\r\n");
+    EXPECT_EQ(names(), QStringList{"one"});
+}
+
+TEST_F(FaultFiles, SettingsThatCannotBeSavedAreReportedAtShutdown) {
+    start(false);
+    closeForm();
+    const QString folder = dir.filePath(QStringLiteral("zolvane"));
+    ASSERT_TRUE(QFileInfo(folder + QStringLiteral("/morvish.conf")).isFile());
+    WriteProtection readOnly(folder);
+    if (!readOnly.Active())
+        GTEST_SKIP() << "cannot make a folder read-only here";
+
+    start(false);
+    form->erchannel->setCurrentIndex(3);
+    errors.clear();
+    closeForm();
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith("The settings could not be saved to " +
+                                     QDir::toNativeSeparators(folder + "/morvish.conf")))
+        << errors[0].toStdString();
 }
 
 } // namespace

@@ -274,14 +274,8 @@ TEST_F(FormLibraryTest, ReadOnlyLibraryReportsItsPath) {
     typeName("new");
     click("Button16");
     EXPECT_EQ(errors, QStringList{message});
-    // The new name stays listed; recalling it finds nothing.
-    EXPECT_EQ(names(), (QStringList{"keep", "new"}));
-    pickName("new");
-    const QStringList before = captionsOf("er1ch");
-    bus->clearSent();
-    click("Button18");
-    EXPECT_EQ(captionsOf("er1ch"), before);
-    EXPECT_TRUE(bus->sent().empty());
+    // A name enters the list only once its write succeeded.
+    EXPECT_EQ(names(), (QStringList{"keep"}));
 
     typeName("keep");
     click("Button16");

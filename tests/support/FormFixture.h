@@ -62,7 +62,8 @@ protected:
             store(QLatin1String(StoredSettings::KeyOut), QStringLiteral("0"));
             store(QLatin1String(StoredSettings::KeyIn), QStringLiteral("0"));
         }
-        form = WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(bus), dir.path());
+        form =
+            WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(bus), libraryFolder());
         form->show();
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
@@ -103,9 +104,9 @@ protected:
     TDragTweak* field(const char* name) const { return form->Field(QLatin1String(name)); }
     TParamGroup* group(const char* name) const { return form->Group(QLatin1String(name)); }
 
-    // The library file the window stores to; a fixture that starts the window on another
-    // folder overrides it.
-    virtual QString libraryPath() const { return dir.filePath(QStringLiteral("morvish.lib")); }
+    // The folder the window keeps its library in; a fixture may choose another.
+    virtual QString libraryFolder() const { return dir.path(); }
+    QString libraryPath() const { return libraryFolder() + QStringLiteral("/morvish.lib"); }
     QByteArray libraryBytes() const {
         QFile file(libraryPath());
         return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();

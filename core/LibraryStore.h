@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class IniFile;
+
+// Stores one patch into the library file so that several programs can store into one file at
+// once: each store holds a lock file beside the library ("<library>.lock") around its read,
+// change and write, and a lock left by a program that died is taken over.
+namespace LibraryStore {
+
+inline constexpr const char* Section = "patch";
+inline constexpr const char* LockSuffix = ".lock";
+// How long a store waits for another program's store before giving up.
+inline constexpr int LockWaitMs = 5000;
+
+struct Result {
+    bool stored = false;
+    // The names the file held when the store read it, the stored one included once written.
+    QStringList namesInFile;
+};
+
+// Writes the value that `value` gives at the moment of writing under `name`. When the file already
+// holds the name (letter case ignored), `confirmOverwrite` is asked first, with the lock let go
+// meanwhile so that other programs are not held up by an open question; a No stores nothing. Throws
+// EMorvishError when the file cannot be written or another program keeps the library locked.
+Result Store(IniFile& file, const QString& name, const std::function<QString()>& value,
+             const std::function<bool()>& confirmOverwrite);
+
+} // namespace LibraryStore
