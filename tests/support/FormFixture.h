@@ -62,8 +62,7 @@ protected:
             store(QLatin1String(StoredSettings::KeyOut), QStringLiteral("0"));
             store(QLatin1String(StoredSettings::KeyIn), QStringLiteral("0"));
         }
-        form =
-            WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(bus), libraryFolder());
+        form = WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(bus), libraryFolder());
         form->show();
         form->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
