@@ -252,4 +252,42 @@ TEST_F(FormGroupsTest, CommandsStopAtTheFirstFailingSend) {
     EXPECT_TRUE(bus->sent().empty());
 }
 
+// A key's release stops the notes its press started, wherever the release lands and whatever
+// group or channel the player has moved to meanwhile.
+TEST_F(FormGroupsTest, KeyReleasedIntoAPopupStillStopsItsNote) {
+    start();
+    auto noteOnOff = [this](int channel) {
+        const auto out = sent();
+        EXPECT_EQ(out.size(), 2u);
+        if (out.size() != 2)
+            return;
+        EXPECT_EQ(out[0][0], 0x90 + channel);
+        EXPECT_EQ(out[0][1], 36);
+        EXPECT_EQ(out[1], (Bytes{static_cast<unsigned char>(0x80 + channel), 36, 0}));
+    };
+
+    // Z held, a right-click opens the menu of an ER-1 group, Z is released into the menu.
+    ASSERT_EQ(form->currentGroup, group("ea1part1"));
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
+    pressFreeSpace("er1synth1", Qt::RightButton);
+    QMenu* menu = form->PopupMenu1;
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+    EXPECT_EQ(form->engine.Channel, 9);
+    QTest::keyRelease(menu, Qt::Key_Z);
+    QTest::keyClick(menu, Qt::Key_Escape);
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000));
+    noteOnOff(0);
+
+    // Z held on the ER-1 channel, a channel box's list opened, Z released into the list.
+    bus->clearSent();
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
+    form->channel->showPopup();
+    QWidget* list = form->channel->view();
+    ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 1000));
+    QTest::keyRelease(list, Qt::Key_Z);
+    form->channel->hidePopup();
+    noteOnOff(9);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 } // namespace

@@ -92,6 +92,27 @@ TEST_F(JackWindow, NrpnFromTheInstrumentMovesItsFieldAndSendsNothingBack) {
     EXPECT_TRUE(instrument->Received().empty());
 }
 
+// A system-exclusive message that never ends is dropped at the next status byte, and what
+// follows is handled as usual; re-choosing the input starts clean too.
+TEST_F(JackWindow, UnfinishedSysexThenNrpnStillMovesTheField) {
+    TDragTweak* pitch = field("DragTweak35"); // ER-1 Synth 1 "pitch", (2, 2)
+    for (int value : {0x20, 0x21}) {
+        for (const Message& m :
+             std::vector<Message>{{0xF0, 0x42, 0x30, 0x00},
+                                  {0xB9, 0x63, 0x02},
+                                  {0xB9, 0x62, 0x02},
+                                  {0xB9, 0x06, static_cast<unsigned char>(value)}})
+            ASSERT_TRUE(instrument->Send(m));
+        ASSERT_TRUE(instrument->WaitUntilSent(2s));
+        EXPECT_TRUE(handleEventsUntil([&] { return pitch->Position() == value; }))
+            << pitch->Caption().toStdString();
+        // A sysex left open when the input is chosen again.
+        ASSERT_TRUE(instrument->Send({0xF0, 0x42, 0x30}));
+        ASSERT_TRUE(instrument->WaitUntilSent(2s));
+        chooseInput(instrument->OutPortName());
+    }
+}
+
 TEST_F(JackWindow, GroupSendDeliversTheFieldsInChildOrder) {
     pressFreeSpace("er1synth3");
     ASSERT_EQ(form->currentGroup, group("er1synth3"));

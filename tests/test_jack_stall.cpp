@@ -1,0 +1,114 @@
+// The JACK server stalls (SIGSTOP) under the open window: sends must fail at once instead of
+// waiting for the server, the window must keep handling events, and once the server goes on,
+// sending works again without choosing the device anew.
+#include "jack/JackServer.h"
+#include "support/JackWindowFixture.h"
+
+#include "core/HandlerErrors.h"
+
+#include <QCheckBox>
+#include <QCursor>
+#include <QElapsedTimer>
+#include <QMouseEvent>
+#include <QTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+using namespace std::chrono_literals;
+using Message = StandInInstrument::Message;
+
+class JackStall : public JackTest, public JackWindowFixture {
+protected:
+    void SetUp() override {
+        JackTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetUpWindow();
+        if (HasFatalFailure())
+            return;
+        connectInstrument();
+    }
+    void TearDown() override {
+        if (JackServer* server = JackServer::Shared())
+            server->Resume();
+        TearDownWindow();
+    }
+};
+
+TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
+    JackServer* server = JackServer::Shared();
+    ASSERT_NE(server, nullptr);
+
+    // A timer that should tick every 10 ms: the longest gap between its ticks is the longest
+    // time the window handled no event.
+    QElapsedTimer clock;
+    clock.start();
+    qint64 lastTick = 0, longestGap = 0;
+    QTimer ticker;
+    QObject::connect(&ticker, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        longestGap = std::max(longestGap, now - lastTick);
+        lastTick = now;
+    });
+    ticker.start(10);
+    handleEventsFor(100ms);
+    longestGap = 0;
+
+    server->Pause();
+    // Group Sends, each a menu command of 17 sequences, until the output's queue is full;
+    // each command shows one error box at most.
+    form->currentGroup = group("ea1part1");
+    int commands = 0;
+    for (; commands < 400 && errors.isEmpty(); ++commands) {
+        HandlerErrors::Guard([&] { form->Sendback1Click(); });
+        handleEventsFor(1ms);
+    }
+    ASSERT_EQ(errors.size(), 1) << "the stalled server took every message";
+    for (int i = 0; i < 20; ++i) {
+        HandlerErrors::Guard([&] { form->Sendback1Click(); });
+        handleEventsFor(1ms);
+    }
+    const int commandErrors = errors.size();
+    EXPECT_EQ(commandErrors, 21);
+    std::printf("the output's queue was full after %d group Sends\n", commands);
+
+    // A drag of 200 steps with Continuous Fire: one error box for the whole drag.
+    ASSERT_TRUE(form->contfire->isChecked());
+    TDragTweak* cutoff = field("DragTweak9");
+    QCursor::setPos(cutoff->mapToGlobal(QPoint(5, 6)));
+    QTest::mousePress(cutoff, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    for (int step = 1; step <= 200; ++step) {
+        const QPoint at(5 + 5 * step, 6);
+        QMouseEvent move(QEvent::MouseMove, at, cutoff->mapToGlobal(at), Qt::NoButton,
+                         Qt::LeftButton, Qt::NoModifier);
+        QApplication::sendEvent(cutoff, &move);
+        handleEventsFor(1ms);
+    }
+    QTest::mouseRelease(cutoff, Qt::LeftButton, Qt::NoModifier, QPoint(1005, 6));
+    EXPECT_EQ(errors.size(), commandErrors + 1);
+    for (const QString& e : errors)
+        EXPECT_EQ(e, "The MIDI output is not accepting data.");
+    handleEventsFor(50ms);
+    std::printf("longest time without handling an event while the server stalled: %lld ms\n",
+                static_cast<long long>(longestGap));
+    EXPECT_LT(longestGap, 200);
+
+    // The server goes on: what was queued drains, and a new send arrives.
+    server->Resume();
+    handleEventsFor(500ms);
+    instrument->ClearReceived();
+    errors.clear();
+    TDragTweak* wave = field("DragTweak38"); // ER-1 Synth 1 "wave", (2, 3)
+    QTest::mouseClick(wave, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    const auto expected = nrpnSequence(0xB9, 2, {{3, wireValue(wave)}});
+    EXPECT_TRUE(handleEventsUntil([&] {
+        const auto got = instrument->Received();
+        return got.size() >= 3 && std::equal(expected.begin(), expected.end(), got.end() - 3);
+    }));
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+} // namespace
