@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "app/TApplication.h"
+#include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
@@ -137,6 +138,7 @@ QString TForm1::LibraryPath() const {
 
 void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift) {
     engine.HandleKeyDown(key, shift);
+    showKeyboardState(); // the F-keys change the octave and the transpose
 }
 
 void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
@@ -180,6 +182,9 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         return nameBoxReturn;
     const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
     if (type == QEvent::KeyPress) {
+        // Typing a name plays nothing; a release still stops what its press started elsewhere.
+        if (typesIntoNameBox(widget, keyEvent))
+            return false;
         HandlerErrors::Guard([&] { FormKeyDown(key, shift); });
     } else if (!keyEvent->isAutoRepeat()) {
         // X11 turns a held key's repeat into release/press pairs: only the real release counts.
@@ -378,14 +383,17 @@ void TForm1::sendFieldFromCode(TDragTweak* field) {
 }
 
 void TForm1::Random1Click() {
-    SharedRandom::reseedFromClock();
-    for (TDragTweak* field : currentGroup->Fields) {
-        if (field->Tag5 == 1)
-            continue;
-        const int count = static_cast<int>(field->Items().size());
-        field->SetPosition(SharedRandom::below(count - 1));
-        sendFieldFromCode(field);
-    }
+    const QString step = QStringLiteral("Random ") + currentGroup->title();
+    history_->Record(step, currentGroup->Fields, [this] {
+        SharedRandom::reseedFromClock();
+        for (TDragTweak* field : currentGroup->Fields) {
+            if (field->Tag5 == 1)
+                continue;
+            const int count = static_cast<int>(field->Items().size());
+            field->SetPosition(SharedRandom::below(count - 1));
+            sendFieldFromCode(field);
+        }
+    });
 }
 
 void TForm1::Sendback1Click() {
@@ -394,10 +402,13 @@ void TForm1::Sendback1Click() {
 }
 
 void TForm1::Reset1Click() {
-    for (TDragTweak* field : currentGroup->Fields) {
-        field->SetPosition(field->PositionDefault);
-        sendFieldFromCode(field);
-    }
+    const QString step = QStringLiteral("Reset ") + currentGroup->title();
+    history_->Record(step, currentGroup->Fields, [this] {
+        for (TDragTweak* field : currentGroup->Fields) {
+            field->SetPosition(field->PositionDefault);
+            sendFieldFromCode(field);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- patch library
@@ -466,5 +477,6 @@ void TForm1::RecallClick(TParamGroup* group) {
         return;
     const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
     const QString name = selected >= 0 ? ea1synth12->itemText(selected) : QString();
-    RecallPatch(name, group);
+    const QString step = QStringLiteral("Recall %1 into %2").arg(name, group->title());
+    history_->Record(step, group->Fields, [&] { RecallPatch(name, group); });
 }
