@@ -18,9 +18,9 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
 class QKeyEvent;
-class QDialog;
 class QLabel;
 class QMenu;
 class QMenuBar;
