@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "app/TApplication.h"
+#include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
@@ -144,6 +145,7 @@ QString TForm1::LibraryPath() const {
 
 void TForm1::FormKeyDown(std::uint16_t& key, TShiftState shift) {
     engine.HandleKeyDown(key, shift);
+    showKeyboardState(); // the F-keys change the octave and the transpose
 }
 
 void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
@@ -181,12 +183,15 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
     // Return in the name box would pick the entry that matches the typed text; a typed name
     // must select nothing, so recall always needs a pick from the list.
     const bool nameBoxReturn =
-        widget == ea1synth12->lineEdit() &&
+        (widget == ea1synth12->lineEdit() || widget == ea1synth12) &&
         (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter);
     if (key == 0)
         return nameBoxReturn;
     const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
     if (type == QEvent::KeyPress) {
+        // Typing a name plays nothing; a release still stops what its press started elsewhere.
+        if (typesIntoNameBox(widget, keyEvent))
+            return false;
         HandlerErrors::Guard([&] { FormKeyDown(key, shift); });
     } else if (!keyEvent->isAutoRepeat()) {
         // X11 turns a held key's repeat into release/press pairs: only the real release counts.
@@ -385,14 +390,17 @@ void TForm1::sendFieldFromCode(TDragTweak* field) {
 }
 
 void TForm1::Random1Click() {
-    SharedRandom::reseedFromClock();
-    for (TDragTweak* field : currentGroup->Fields) {
-        if (field->Tag5 == 1)
-            continue;
-        const int count = static_cast<int>(field->Items().size());
-        field->SetPosition(SharedRandom::below(count - 1));
-        sendFieldFromCode(field);
-    }
+    const QString step = QStringLiteral("Random ") + currentGroup->title();
+    history_->Record(step, currentGroup->Fields, [this] {
+        SharedRandom::reseedFromClock();
+        for (TDragTweak* field : currentGroup->Fields) {
+            if (field->Tag5 == 1)
+                continue;
+            const int count = static_cast<int>(field->Items().size());
+            field->SetPosition(SharedRandom::below(count - 1));
+            sendFieldFromCode(field);
+        }
+    });
 }
 
 void TForm1::Sendback1Click() {
@@ -401,10 +409,13 @@ void TForm1::Sendback1Click() {
 }
 
 void TForm1::Reset1Click() {
-    for (TDragTweak* field : currentGroup->Fields) {
-        field->SetPosition(field->PositionDefault);
-        sendFieldFromCode(field);
-    }
+    const QString step = QStringLiteral("Reset ") + currentGroup->title();
+    history_->Record(step, currentGroup->Fields, [this] {
+        for (TDragTweak* field : currentGroup->Fields) {
+            field->SetPosition(field->PositionDefault);
+            sendFieldFromCode(field);
+        }
+    });
 }
 
 // ---------------------------------------------------------------- patch library
@@ -506,5 +517,6 @@ void TForm1::RecallClick(TParamGroup* group) {
         return;
     const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
     const QString name = selected >= 0 ? ea1synth12->itemText(selected) : QString();
-    RecallPatch(name, group);
+    const QString step = QStringLiteral("Recall %1 into %2").arg(name, group->title());
+    history_->Record(step, group->Fields, [&] { RecallPatch(name, group); });
 }

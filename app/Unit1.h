@@ -18,14 +18,18 @@
 class QAction;
 class QCheckBox;
 class QComboBox;
+class QDialog;
 class QGroupBox;
+class QKeyEvent;
 class QLabel;
 class QMenu;
+class QMenuBar;
 class QPushButton;
 class QTimer;
 class IniFile;
 class StoredSettings;
 class TDragTweak;
+class TEditHistory;
 class TMidiInput;
 class TMidiOutput;
 class TParamGroup;
@@ -90,6 +94,19 @@ public:
     void RecallClick(TParamGroup* group);
     QString LibraryPath() const;
 
+    // The menu bar and its commands, and the undo history (Unit1Menus.cpp).
+    void UndoClick();
+    void RedoClick();
+    void SendAllGroupsClick();
+    void AllNotesOffClick();
+    void PlayModeClick(TPlayMode mode);
+    void OctaveClick(bool up);
+    void TransposeClick(bool up);
+    void VelocityClick(int velocity);
+    void KeyboardMapClick();
+    void AboutClick();
+    TEditHistory& History() const { return *history_; }
+
     // Components, named as the window's layout names them.
     QComboBox* outbox = nullptr;
     QComboBox* inbox = nullptr;
@@ -108,6 +125,24 @@ public:
     QAction* Reset1 = nullptr;
     QGroupBox* libbox = nullptr;
     QComboBox* ea1synth12 = nullptr;
+    // The menu bar, and under it the area that holds every other control at its place.
+    QMenuBar* MainMenu = nullptr;
+    QWidget* LayoutArea = nullptr;
+    QAction* UndoAction = nullptr;
+    QAction* RedoAction = nullptr;
+    QAction* SendAllAction = nullptr;
+    QAction* AllNotesOffAction = nullptr;
+    QAction* MidiSystemAction = nullptr;
+    std::vector<QAction*> PlayModeActions; // by TPlayMode
+    QAction* KeyboardStateAction = nullptr;
+    QAction* OctaveUpAction = nullptr;
+    QAction* OctaveDownAction = nullptr;
+    QAction* TransposeUpAction = nullptr;
+    QAction* TransposeDownAction = nullptr;
+    std::vector<QAction*> VelocityActions;
+    QAction* KeyboardMapAction = nullptr;
+    QAction* AboutAction = nullptr;
+    QDialog* KeyboardMapWindow = nullptr;
     std::unique_ptr<TMidiOutput> MidiOutput1;
     TMidiInput* MidiInput1 = nullptr;
     TMIDIappUtil engine;
@@ -142,11 +177,16 @@ private:
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
     void addPatchNames(QComboBox* nameBox, const QStringList& names);
+    void buildMenuBar();
+    void restoreKeyboardSettings();
+    void showKeyboardState();
+    bool typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const;
 
     std::unique_ptr<IMidiSystem> midi_;
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
+    std::unique_ptr<TEditHistory> history_;
     // Fields by NRPN address: the ER-1's MSB 2 and the EA-1's MSB 3, LSB 0 to 127.
     static constexpr int FirstMsb = std::min(ParameterMap::MsbEr1, ParameterMap::MsbEa1);
     static constexpr int MsbCount = 2;

@@ -2,9 +2,11 @@
 // layout, and the wiring of each control to its handler in Unit1.cpp.
 #include "Unit1.h"
 
+#include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
+#include "core/FieldHint.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
 #include "core/LibraryLocation.h"
@@ -127,14 +129,13 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     setWindowTitle(QLatin1String(Caption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    // The window's outer size is 714 x 547 with a standard frame; no control follows a resize.
-    setFixedSize(706, 520);
     setFont(windowFont());
 
     buildGroups();
     buildDeviceControls();
     buildLibraryBox();
     buildMenu();
+    buildMenuBar(); // moves the controls under the menu bar, so before the tab order
     setTabOrder();
 
     Timer1 = new QTimer(this);
@@ -161,10 +162,13 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     connect(qApp, &QApplication::focusChanged, this, &TForm1::onFocusChanged);
 
     FormCreate();
+    restoreKeyboardSettings();
     contupdate->setFocus();
-    // Centred on the screen when first shown (714 x 547 with the frame).
+    // Centred on the screen when first shown, with a standard frame 8 pixels wider and 27
+    // higher than the window's inside.
+    adjustSize();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint(714 / 2, 547 / 2));
+        move(screen->availableGeometry().center() - QPoint((width() + 8) / 2, (height() + 27) / 2));
 }
 
 TForm1::~TForm1() {
@@ -261,6 +265,7 @@ void TForm1::buildGroups() {
             field->AllowReset = true;
             field->IncrementValue = 1;
             field->setGeometry(f.x, f.y, f.width, ParameterMap::FieldHeight);
+            field->setToolTip(FieldHint::Text(def, f));
             // A right-click on a field sends on its release, then opens the group's menu.
             field->setContextMenuPolicy(Qt::PreventContextMenu);
             field->OnMouseMove = [this](TDragTweak* s, TShiftState shift, int x, int y) {

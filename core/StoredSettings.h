@@ -20,6 +20,11 @@ public:
     static constexpr const char* KeyEa1Ch2 = "ea1ch2";
     static constexpr const char* KeyEr1Ch = "er1ch";
     static constexpr const char* KeyHint = "hint";
+    // The computer keyboard's player: play mode, octave, transpose and velocity.
+    static constexpr const char* KeyPlayMode = "playmode";
+    static constexpr const char* KeyOctave = "octave";
+    static constexpr const char* KeyTranspose = "transpose";
+    static constexpr const char* KeyVelocity = "velocity";
 
     static constexpr std::int32_t DeviceNotSet = -2;
     static constexpr std::int32_t DefaultEa1Ch = 0;  // MIDI channel 1

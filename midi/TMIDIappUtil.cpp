@@ -19,8 +19,8 @@ TMIDIappUtil::AskUserFunction& askUserFunction() {
     return function;
 }
 
-constexpr int MaxOctave = 10;
-constexpr int MaxTranspose = 12;
+constexpr int MaxOctave = TMIDIappUtil::MaxOctave;
+constexpr int MaxTranspose = TMIDIappUtil::MaxTranspose;
 constexpr int SustainController = 64;
 
 // Note keys by virtual-key code (US key caps) and their offset in semitones.
@@ -291,6 +291,10 @@ void TMIDIappUtil::StepTranspose(TransposeDirection direction) {
         ++transpose_;
     else if (direction == TransposeDirection::Down && transpose_ > -MaxTranspose)
         --transpose_;
+}
+
+void TMIDIappUtil::SetTranspose(int semitones) {
+    transpose_ = std::clamp(semitones, -MaxTranspose, MaxTranspose);
 }
 
 void TMIDIappUtil::ReleaseAllHeld() {

@@ -41,6 +41,8 @@ enum class TransposeDirection { Down, Up };
 class TMIDIappUtil {
 public:
     static constexpr int KeyCount = 33;
+    static constexpr int MaxOctave = 10;
+    static constexpr int MaxTranspose = 12; // semitones either way
 
     TMIDIappUtil();
 
@@ -84,6 +86,8 @@ public:
     void ReleaseAllHeld();
 
     int Transpose() const { return transpose_; }
+    // Limited to -MaxTranspose..MaxTranspose.
+    void SetTranspose(int semitones);
     bool KeyHeld(int offset) const { return held_[offset].held; }
     bool SustainHeld() const { return sustainHeld_; }
 

@@ -196,6 +196,9 @@ TEST_F(FormLibraryTest, RecallTakesOnlyANamePickedFromTheList) {
     pickName("lead");
     typeName("lead");
     // Return in the name box does not pick the entry that matches the typed text either.
+    // The key goes where the window's own keys go: to the focused widget, the box itself.
+    ASSERT_NE(QApplication::focusWidget(), nullptr);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
     QTest::keyClick(form->ea1synth12->lineEdit(), Qt::Key_Return);
     bus->clearSent();
     click("Button18");

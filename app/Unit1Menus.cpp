@@ -1,0 +1,283 @@
+// The main window's menu bar and the commands behind it: undo and redo, sending every group,
+// all notes off, the computer keyboard's settings and the help windows.
+#include "Unit1.h"
+
+#include "app/HelpWindows.h"
+#include "controls/EditHistory.h"
+#include "controls/TDragTweak.h"
+#include "controls/TParamGroup.h"
+#include "core/AllNotesOff.h"
+#include "core/HandlerErrors.h"
+#include "core/StoredSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QDialog>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QVBoxLayout>
+
+#include <cstdlib>
+#include <exception>
+#include <utility>
+
+namespace {
+
+// The area the controls are laid out in; the menu bar comes on top of it.
+constexpr int LayoutWidth = 706;
+constexpr int LayoutHeight = 520;
+
+constexpr const char* PlayModeNames[] = {
+    "Single note", "Major",        "Minor",     "Major 7th", "Minor 7th", "Minor 7th b5",
+    "Diminished",  "Dominant 7th", "Major 9th", "Minor 9th", "2nd",       "3rd",
+    "4th",         "5th",          "6th",       "7th",       "Octave",
+};
+static_assert(std::size(PlayModeNames) == pm8th + 1);
+
+constexpr int VelocityChoices[] = {40, 64, 80, 100, 127};
+constexpr int DefaultVelocity = 100;
+constexpr int DefaultOctave = 3;
+
+template <class Handler> auto guarded(Handler handler) {
+    return [handler] { HandlerErrors::Guard(handler); };
+}
+
+} // namespace
+
+void TForm1::buildMenuBar() {
+    // Every control built so far moves into the layout area at the same coordinates. The
+    // window is not shown yet, so moving them changes no control's visibility.
+    LayoutArea = new QWidget(this);
+    LayoutArea->setObjectName(QStringLiteral("LayoutArea"));
+    LayoutArea->setFixedSize(LayoutWidth, LayoutHeight);
+    const QObjectList children = this->children();
+    for (QObject* child : children) {
+        auto* widget = qobject_cast<QWidget*>(child);
+        if (widget && widget != LayoutArea && !widget->isWindow())
+            widget->setParent(LayoutArea);
+    }
+
+    MainMenu = new QMenuBar(this);
+    MainMenu->setObjectName(QStringLiteral("MainMenu"));
+    auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    layout->setMenuBar(MainMenu);
+    layout->addWidget(LayoutArea);
+    // The window keeps the layout's size plus the menu bar's height; nothing follows a resize.
+    layout->setSizeConstraint(QLayout::SetFixedSize);
+
+    history_ =
+        std::make_unique<TEditHistory>([this](TDragTweak* field) { sendFieldFromCode(field); });
+    for (TDragTweak* field : AllFields)
+        history_->Watch(field);
+
+    QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
+    UndoAction = history_->Stack().createUndoAction(this, QStringLiteral("Undo"));
+    RedoAction = history_->Stack().createRedoAction(this, QStringLiteral("Redo"));
+    // The actions go through the window, which reports a failed send of the step.
+    disconnect(UndoAction, &QAction::triggered, &history_->Stack(), nullptr);
+    disconnect(RedoAction, &QAction::triggered, &history_->Stack(), nullptr);
+    connect(UndoAction, &QAction::triggered, this, guarded([this] { UndoClick(); }));
+    connect(RedoAction, &QAction::triggered, this, guarded([this] { RedoClick(); }));
+    UndoAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Z));
+    RedoAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
+    edit->addAction(UndoAction);
+    edit->addAction(RedoAction);
+
+    QMenu* midi = MainMenu->addMenu(QStringLiteral("MIDI"));
+    SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
+    connect(SendAllAction, &QAction::triggered, this, guarded([this] { SendAllGroupsClick(); }));
+    AllNotesOffAction = midi->addAction(QStringLiteral("All notes off"));
+    // A popup that is open takes Escape for itself first.
+    AllNotesOffAction->setShortcut(QKeySequence(Qt::Key_Escape));
+    connect(AllNotesOffAction, &QAction::triggered, this, guarded([this] { AllNotesOffClick(); }));
+    midi->addSeparator();
+    MidiSystemAction = midi->addAction(
+        QStringLiteral("MIDI system: %1").arg(QString::fromStdString(midi_->name())));
+    MidiSystemAction->setEnabled(false);
+
+    QMenu* keyboard = MainMenu->addMenu(QStringLiteral("Keyboard"));
+    QMenu* modes = keyboard->addMenu(QStringLiteral("Play mode"));
+    auto* modeGroup = new QActionGroup(this);
+    for (int mode = pmNote; mode <= pm8th; ++mode) {
+        QAction* action = modes->addAction(QLatin1String(PlayModeNames[mode]));
+        action->setCheckable(true);
+        modeGroup->addAction(action);
+        connect(action, &QAction::triggered, this,
+                guarded([this, mode] { PlayModeClick(static_cast<TPlayMode>(mode)); }));
+        PlayModeActions.push_back(action);
+    }
+    keyboard->addSeparator();
+    KeyboardStateAction = keyboard->addAction(QString());
+    KeyboardStateAction->setEnabled(false);
+    // The F-keys reach the player as notes do; these items only name them.
+    OctaveUpAction = keyboard->addAction(QStringLiteral("Octave up (F4)"));
+    OctaveDownAction = keyboard->addAction(QStringLiteral("Octave down (F3)"));
+    TransposeUpAction = keyboard->addAction(QStringLiteral("Transpose up (F8)"));
+    TransposeDownAction = keyboard->addAction(QStringLiteral("Transpose down (F7)"));
+    connect(OctaveUpAction, &QAction::triggered, this, guarded([this] { OctaveClick(true); }));
+    connect(OctaveDownAction, &QAction::triggered, this, guarded([this] { OctaveClick(false); }));
+    connect(TransposeUpAction, &QAction::triggered, this,
+            guarded([this] { TransposeClick(true); }));
+    connect(TransposeDownAction, &QAction::triggered, this,
+            guarded([this] { TransposeClick(false); }));
+    keyboard->addSeparator();
+    QMenu* velocities = keyboard->addMenu(QStringLiteral("Velocity"));
+    auto* velocityGroup = new QActionGroup(this);
+    for (int velocity : VelocityChoices) {
+        QAction* action = velocities->addAction(QString::number(velocity));
+        action->setCheckable(true);
+        velocityGroup->addAction(action);
+        connect(action, &QAction::triggered, this,
+                guarded([this, velocity] { VelocityClick(velocity); }));
+        VelocityActions.push_back(action);
+    }
+
+    QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
+    KeyboardMapAction = help->addAction(QStringLiteral("Keyboard map"));
+    connect(KeyboardMapAction, &QAction::triggered, this, guarded([this] { KeyboardMapClick(); }));
+    AboutAction = help->addAction(QStringLiteral("About"));
+    connect(AboutAction, &QAction::triggered, this, guarded([this] { AboutClick(); }));
+}
+
+// ---------------------------------------------------------------- Edit
+
+void TForm1::UndoClick() {
+    history_->Undo();
+}
+
+void TForm1::RedoClick() {
+    history_->Redo();
+}
+
+// ---------------------------------------------------------------- MIDI
+
+void TForm1::SendAllGroupsClick() {
+    // As Send does for each group in turn; the first failed send ends it.
+    for (TParamGroup* group : Groups)
+        for (TDragTweak* field : group->Fields)
+            sendFieldFromCode(field);
+}
+
+void TForm1::AllNotesOffClick() {
+    engine.ReleaseAllHeld();
+    const int channels[] = {channel->currentIndex(), channel2->currentIndex(),
+                            erchannel->currentIndex()};
+    // Every message is tried, as a note left sounding is worse than a repeated error; the
+    // first failure is reported once.
+    std::exception_ptr failure;
+    for (const auto& message : AllNotesOff::Messages(channels)) {
+        try {
+            engine.SendShort(message.status, message.data1, message.data2);
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+// ---------------------------------------------------------------- Keyboard
+
+void TForm1::PlayModeClick(TPlayMode mode) {
+    engine.Playmode = mode;
+    showKeyboardState();
+}
+
+void TForm1::OctaveClick(bool up) {
+    if (up)
+        engine.OctaveUp();
+    else
+        engine.OctaveDown();
+    showKeyboardState();
+}
+
+void TForm1::TransposeClick(bool up) {
+    engine.StepTranspose(up ? TransposeDirection::Up : TransposeDirection::Down);
+    showKeyboardState();
+}
+
+void TForm1::VelocityClick(int velocity) {
+    engine.Velocity = velocity;
+    showKeyboardState();
+}
+
+void TForm1::restoreKeyboardSettings() {
+    using S = StoredSettings;
+    if (!settingsStore)
+        return;
+    const int mode = settingsStore->ReadInt(S::KeyPlayMode, pmNote);
+    engine.Playmode = mode >= pmNote && mode <= pm8th ? static_cast<TPlayMode>(mode) : pmNote;
+    const int octave = settingsStore->ReadInt(S::KeyOctave, DefaultOctave);
+    engine.Octave = octave >= 0 && octave <= TMIDIappUtil::MaxOctave ? octave : DefaultOctave;
+    const int transpose = settingsStore->ReadInt(S::KeyTranspose, 0);
+    engine.SetTranspose(std::abs(transpose) <= TMIDIappUtil::MaxTranspose ? transpose : 0);
+    const int velocity = settingsStore->ReadInt(S::KeyVelocity, DefaultVelocity);
+    engine.Velocity = velocity >= 1 && velocity <= 127 ? velocity : DefaultVelocity;
+    showKeyboardState();
+}
+
+void TForm1::showKeyboardState() {
+    if (!KeyboardStateAction)
+        return;
+    const int lowest = engine.Octave * 12 + engine.Transpose();
+    KeyboardStateAction->setText(QStringLiteral("Octave %1, transpose %2: Z plays %3")
+                                     .arg(engine.Octave)
+                                     .arg(engine.Transpose() > 0
+                                              ? QStringLiteral("+%1").arg(engine.Transpose())
+                                              : QString::number(engine.Transpose()))
+                                     .arg(TMIDIappUtil::NoteName(lowest).trimmed()));
+    const int mode = static_cast<int>(engine.Playmode);
+    if (mode >= 0 && mode < static_cast<int>(PlayModeActions.size()))
+        PlayModeActions[mode]->setChecked(true);
+    for (std::size_t i = 0; i < VelocityActions.size(); ++i)
+        VelocityActions[i]->setChecked(VelocityChoices[i] == engine.Velocity);
+
+    // Kept for the next start; written only when a value changes, not on every note.
+    using S = StoredSettings;
+    if (!settingsStore || destroyed_)
+        return;
+    const std::pair<const char*, int> values[] = {{S::KeyPlayMode, mode},
+                                                  {S::KeyOctave, engine.Octave},
+                                                  {S::KeyTranspose, engine.Transpose()},
+                                                  {S::KeyVelocity, engine.Velocity}};
+    for (const auto& [key, value] : values)
+        if (settingsStore->ReadInt(key, value - 1) != value)
+            settingsStore->WriteInt(key, value);
+}
+
+// ---------------------------------------------------------------- Help
+
+void TForm1::KeyboardMapClick() {
+    if (!KeyboardMapWindow)
+        KeyboardMapWindow = HelpWindows::MakeKeyboardMap(this);
+    KeyboardMapWindow->show();
+    KeyboardMapWindow->raise();
+    KeyboardMapWindow->activateWindow();
+}
+
+void TForm1::AboutClick() {
+    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Morvish pad"),
+                                HelpWindows::AboutText(), QMessageBox::Ok, this);
+    box->setObjectName(QStringLiteral("AboutBox"));
+    box->setTextFormat(Qt::RichText);
+    box->setAttribute(Qt::WA_DeleteOnClose);
+    box->open();
+}
+
+// ---------------------------------------------------------------- the name box
+
+bool TForm1::typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const {
+    // A key that types a character into the library's name box goes to the box alone.
+    if (widget != ea1synth12->lineEdit() && widget != ea1synth12)
+        return false;
+    const QString text = event->text();
+    return !text.isEmpty() && text.front().isPrint();
+}
