@@ -227,7 +227,10 @@ TEST_F(JackBackendReception, EndlessExclusiveMessageKeepsMemoryBounded) {
     std::printf("resident memory growth over %zu bytes of exclusive message: %ld bytes\n", Total,
                 growth);
     EXPECT_EQ(inbox.messages(), std::vector<Message>{cc});
+#if !defined(__SANITIZE_ADDRESS__)
+    // AddressSanitizer's allocator keeps freed memory aside, so the figure means nothing there.
     EXPECT_LT(growth, 1024 * 1024);
+#endif
 }
 
 TEST_F(JackBackendReception, OutputArrivesWholeAndInOrder) {
@@ -329,11 +332,14 @@ TEST_F(JackBackendStall, SendsNeverWaitForAFrozenServer) {
     const Message marker = {0xB9, 0x06, 0x7F};
     ASSERT_TRUE(waitUntil([&] { return trySend(*out, marker).empty(); }))
         << "sends still refused after the server went on";
-    EXPECT_TRUE(waitUntil([&] {
-        const auto got = instrument->Received();
-        return !got.empty() && got.back() == marker;
-    })) << instrument->Received().size()
-        << " messages arrived";
+    // Everything queued drains first, which takes a while in a sanitizer build.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto got = instrument->Received();
+            return !got.empty() && got.back() == marker;
+        },
+        120s))
+        << instrument->Received().size() << " messages arrived";
 }
 
 // Servers with fixed names: a killed server keeps its slot in JACK's registry of servers until

@@ -104,10 +104,13 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
     TDragTweak* wave = field("DragTweak38"); // ER-1 Synth 1 "wave", (2, 3)
     QTest::mouseClick(wave, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
     const auto expected = nrpnSequence(0xB9, 2, {{3, wireValue(wave)}});
-    EXPECT_TRUE(handleEventsUntil([&] {
-        const auto got = instrument->Received();
-        return got.size() >= 3 && std::equal(expected.begin(), expected.end(), got.end() - 3);
-    }));
+    // What was queued drains first, which takes a while in a sanitizer build.
+    EXPECT_TRUE(handleEventsUntil(
+        [&] {
+            const auto got = instrument->Received();
+            return got.size() >= 3 && std::equal(expected.begin(), expected.end(), got.end() - 3);
+        },
+        120s));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
