@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -23,6 +24,7 @@ class QLabel;
 class QMenu;
 class QPushButton;
 class QTimer;
+class DeviceBoxes;
 class IniFile;
 class StoredSettings;
 class TDragTweak;
@@ -52,6 +54,7 @@ public:
     void FormKeyUp(std::uint16_t& key, TShiftState shift);
 
     // Device and channel boxes.
+    DeviceBoxes& Devices() { return *devices_; }
     void outboxChange();
     void inboxChange();
     void channelChange(QComboBox* sender);
@@ -143,6 +146,10 @@ private:
     void showGroupMenu(const QPoint& globalPos);
 
     std::unique_ptr<IMidiSystem> midi_;
+    // The machine's MIDI systems are probed on another thread while the window is built.
+    std::future<MidiSystemChoice> midiProbe_;
+    QString midiWarning_;
+    std::unique_ptr<DeviceBoxes> devices_;
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;

@@ -2,6 +2,7 @@
 // layout, and the wiring of each control to its handler in Unit1.cpp.
 #include "Unit1.h"
 
+#include "app/DeviceBoxes.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
@@ -120,7 +121,9 @@ constexpr LibraryButtonDef LibraryButtons[] = {
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, QWidget* parent)
-    : QWidget(parent), midi_(midi ? std::move(midi) : CreateDefaultMidiSystem()),
+    : QWidget(parent), midi_(std::move(midi)),
+      midiProbe_(midi_ ? std::future<MidiSystemChoice>()
+                       : std::async(std::launch::async, &ChooseMidiSystem)),
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
@@ -142,6 +145,11 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
 
+    if (!midi_) {
+        MidiSystemChoice chosen = midiProbe_.get();
+        midi_ = std::move(chosen.system);
+        midiWarning_ = QString::fromStdString(chosen.warning);
+    }
     MidiOutput1 = std::make_unique<TMidiOutput>(midi_->makeOutput());
     MidiInput1 = new TMidiInput(midi_->makeInput(), this);
     MidiInput1->Capacity = 2048;
