@@ -290,6 +290,7 @@ TEST_F(JackConnections, SystemNameIsMatchedWithoutLetterCaseAndAnUnknownOneShows
         errors.clear();
         ASSERT_TRUE(dir.isValid());
         WindowSupport::UseSettingsFolder(dir.path());
+        WindowSupport::ClearSettings();
         TApplication::SetErrorSink([this](const QString& text) { errors.append(text); });
         setenv("MORVISH_MIDI_API", c.value, 1);
         form = WindowSupport::StartWindow(nullptr, dir.path());
