@@ -13,7 +13,6 @@ flock /tmp/morvish-build.lock cmake --build "$build" -j2 --target morvish >/dev/
 
 scratch=$(mktemp -d)
 server="morvish-idle-$(id -u)"
-display=":$((100 + $$ % 400))"
 pids=""
 cleanup() {
     for p in $pids; do kill "$p" 2>/dev/null || true; done
@@ -21,11 +20,15 @@ cleanup() {
 }
 trap cleanup EXIT INT TERM
 
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own, well away from those other programs start on.
+n=$((200 + $$ % 500))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+echo "$n" >"$scratch/display"
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 pids="$!"
 jackd --no-realtime -n "$server" -d dummy -r 48000 -p 256 >/dev/null 2>&1 &
 pids="$pids $!"
-export DISPLAY="$display" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
+export DISPLAY=":$(cat "$scratch/display")" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb
 export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 MORVISH_MIDI_API=jack
 until xwininfo -root >/dev/null 2>&1; do sleep 0.1; done

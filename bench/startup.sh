@@ -12,11 +12,14 @@ runs="${RUNS:-9}"
 flock /tmp/morvish-build.lock cmake --build "$build" -j2 --target morvish morvish-empty-window >/dev/null
 
 scratch=$(mktemp -d)
-display=":$((100 + $$ % 400))"
-Xvfb "$display" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+# A display of its own, well away from those other programs start on.
+n=$((200 + $$ % 500))
+while [ -e "/tmp/.X$n-lock" ]; do n=$((n + 1)); done
+echo "$n" >"$scratch/display"
+Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
 xvfb=$!
 trap 'kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT INT TERM
-export DISPLAY="$display" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
+export DISPLAY=":$(cat "$scratch/display")" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb
 until xwininfo -root >/dev/null 2>&1; do sleep 0.05; done
 
@@ -25,9 +28,15 @@ measure() {
     title="$1"
     shift
     start=$(date +%s%N)
-    "$@" >/dev/null 2>&1 &
+    "$@" >"$scratch/output" 2>&1 &
     pid=$!
-    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do :; done
+    until xdotool search --onlyvisible --name "^$title\$" >/dev/null 2>&1; do
+        kill -0 "$pid" 2>/dev/null || {
+            echo "$* ended before its window showed:" >&2
+            cat "$scratch/output" >&2
+            exit 1
+        }
+    done
     end=$(date +%s%N)
     kill "$pid"
     wait "$pid" 2>/dev/null || true
