@@ -76,9 +76,6 @@ void JackOutBackend::send(const unsigned char* bytes, std::size_t count) {
         throw std::runtime_error(MidiText::ServerGone);
     if (connected_.empty() && !virtual_)
         throw std::runtime_error(MidiText::NoOutputOpen);
-    // The device's client may have left a moment ago, before the lists were looked at again.
-    if (!connected_.empty() && !client_->outConnectedTo(connected_))
-        throw std::runtime_error(connected_ + MidiText::NotConnectedSuffix);
     if (!client_->queue(bytes, count))
         throw std::runtime_error(MidiText::NotAccepting);
 }

@@ -42,8 +42,7 @@ public:
     // Leaves "out" unconnected, sending to whichever ports other programs connect to it.
     bool openVirtual() override;
     void close() override;
-    // Never waits: throws MidiText::NotAccepting when the queue to JACK is full, and
-    // "<port> is not connected" once the device's port has gone.
+    // Never waits: throws MidiText::NotAccepting when the queue to JACK is full.
     void send(const unsigned char* bytes, std::size_t count) override;
 };
 

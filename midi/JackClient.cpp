@@ -87,10 +87,6 @@ std::vector<std::string> JackClient::otherPorts(unsigned long flags) const {
     return names;
 }
 
-bool JackClient::outConnectedTo(const std::string& port) const {
-    return !gone() && jack_port_connected_to(out_, port.c_str()) > 0;
-}
-
 bool JackClient::connect(const std::string& source, const std::string& destination) {
     if (gone())
         return false;

@@ -46,8 +46,6 @@ public:
     // Full names of the MIDI ports of other clients that have all of `flags`; empty when
     // the server has gone.
     std::vector<std::string> otherPorts(unsigned long flags) const;
-    // True while "out" is connected to the port of that full name.
-    bool outConnectedTo(const std::string& port) const;
     // Connecting ports already connected succeeds.
     bool connect(const std::string& source, const std::string& destination);
     void disconnect(const std::string& source, const std::string& destination);
