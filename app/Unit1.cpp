@@ -2,6 +2,7 @@
 // receiving parameter changes, the group commands, the patch library and the keys.
 #include "Unit1.h"
 
+#include "app/DeviceBoxes.h"
 #include "app/TApplication.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
@@ -79,22 +80,12 @@ void TForm1::FormCreate() {
     selectSilently(outbox, -1);
     selectSilently(inbox, -1);
 
-    if (const std::int32_t out = settingsStore->ReadInt(S::KeyOut, S::DeviceNotSet);
-        out != S::DeviceNotSet) {
-        step([&] {
-            MidiOutput1->SetDeviceID(out);
-            selectSilently(outbox, out);
-            MidiOutput1->Open();
-        });
-    }
-    if (const std::int32_t in = settingsStore->ReadInt(S::KeyIn, S::DeviceNotSet);
-        in != S::DeviceNotSet) {
-        step([&] {
-            MidiInput1->SetDeviceID(in);
-            selectSilently(inbox, static_cast<std::uint16_t>(in));
-            MidiInput1->Open();
-        });
-    }
+    if (!midiWarning_.isEmpty())
+        TApplication::ShowException(midiWarning_);
+    devices_ =
+        std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
+    devices_->Restore(*settingsStore, step);
+    devices_->Start();
     selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
     selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
     selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
@@ -114,6 +105,7 @@ void TForm1::FormDestroy() {
     destroyed_ = true;
     // Notes still held would sound on after the ports close.
     engine.ReleaseAllHeld();
+    const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
     MidiInput1->Stop();
     MidiInput1->Close();
     MidiOutput1->Close();
@@ -127,6 +119,8 @@ void TForm1::FormDestroy() {
         settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
     if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
+    if (devices)
+        devices->StoreNames(*settingsStore);
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (settingsStore->Save() != QSettings::NoError) {
         const QString where = QDir::toNativeSeparators(settingsStore->Location());
@@ -210,16 +204,11 @@ void TForm1::changeEvent(QEvent* event) {
 // ---------------------------------------------------------------- device and channel boxes
 
 void TForm1::outboxChange() {
-    MidiOutput1->Close();
-    MidiOutput1->SetDeviceID(outbox->currentIndex());
-    MidiOutput1->Open();
+    devices_->OutputPicked();
 }
 
 void TForm1::inboxChange() {
-    MidiInput1->Close();
-    MidiInput1->SetDeviceID(inbox->currentIndex());
-    MidiInput1->Open();
-    MidiInput1->Start();
+    devices_->InputPicked();
 }
 
 void TForm1::channelChange(QComboBox* sender) {

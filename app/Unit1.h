@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <array>
+#include <future>
 #include <memory>
 #include <vector>
 
@@ -26,6 +27,7 @@ class QMenu;
 class QMenuBar;
 class QPushButton;
 class QTimer;
+class DeviceBoxes;
 class IniFile;
 class StoredSettings;
 class TDragTweak;
@@ -56,6 +58,7 @@ public:
     void FormKeyUp(std::uint16_t& key, TShiftState shift);
 
     // Device and channel boxes.
+    DeviceBoxes& Devices() { return *devices_; }
     void outboxChange();
     void inboxChange();
     void channelChange(QComboBox* sender);
@@ -183,6 +186,10 @@ private:
     bool typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const;
 
     std::unique_ptr<IMidiSystem> midi_;
+    // The machine's MIDI systems are probed on another thread while the window is built.
+    std::future<MidiSystemChoice> midiProbe_;
+    QString midiWarning_;
+    std::unique_ptr<DeviceBoxes> devices_;
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;

@@ -2,6 +2,7 @@
 // layout, and the wiring of each control to its handler in Unit1.cpp.
 #include "Unit1.h"
 
+#include "app/DeviceBoxes.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -122,7 +123,9 @@ constexpr LibraryButtonDef LibraryButtons[] = {
 } // namespace
 
 TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, QWidget* parent)
-    : QWidget(parent), midi_(midi ? std::move(midi) : CreateDefaultMidiSystem()),
+    : QWidget(parent), midi_(std::move(midi)),
+      midiProbe_(midi_ ? std::future<MidiSystemChoice>()
+                       : std::async(std::launch::async, &ChooseMidiSystem)),
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
@@ -143,6 +146,13 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
 
+    if (!midi_) {
+        MidiSystemChoice chosen = midiProbe_.get();
+        midi_ = std::move(chosen.system);
+        midiWarning_ = QString::fromStdString(chosen.warning);
+    }
+    MidiSystemAction->setText(
+        QStringLiteral("MIDI system: %1").arg(QString::fromStdString(midi_->name())));
     MidiOutput1 = std::make_unique<TMidiOutput>(midi_->makeOutput());
     MidiInput1 = new TMidiInput(midi_->makeInput(), this);
     MidiInput1->Capacity = 2048;

@@ -98,8 +98,8 @@ void TForm1::buildMenuBar() {
     AllNotesOffAction->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(AllNotesOffAction, &QAction::triggered, this, guarded([this] { AllNotesOffClick(); }));
     midi->addSeparator();
-    MidiSystemAction = midi->addAction(
-        QStringLiteral("MIDI system: %1").arg(QString::fromStdString(midi_->name())));
+    // Named once the probe of the MIDI systems has chosen one (see the constructor).
+    MidiSystemAction = midi->addAction(QStringLiteral("MIDI system:"));
     MidiSystemAction->setEnabled(false);
 
     QMenu* keyboard = MainMenu->addMenu(QStringLiteral("Keyboard"));

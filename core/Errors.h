@@ -31,4 +31,6 @@ inline constexpr const char* InvalidDeviceId = "Invalid device ID";
 inline constexpr const char* NoOutputOpen = "No MIDI output device is open";
 inline constexpr const char* NotAccepting = "The MIDI output is not accepting data";
 inline constexpr const char* ServerGone = "The JACK server has shut down";
+// After the name of a chosen device that is not there: "synthB:in is not connected".
+inline constexpr const char* NotConnectedSuffix = " is not connected";
 } // namespace MidiText

@@ -18,12 +18,20 @@ std::int32_t StoredSettings::ReadInt(const char* key, std::int32_t fallback) con
     return ReadText(settings_.value(name).toString(), fallback);
 }
 
+QString StoredSettings::ReadString(const char* key) const {
+    return settings_.value(QLatin1String(key)).toString();
+}
+
 bool StoredSettings::ReadBool(const char* key, bool fallback) const {
     return ReadInt(key, fallback ? 1 : 0) != 0;
 }
 
 void StoredSettings::WriteInt(const char* key, std::int32_t value) {
     settings_.setValue(QLatin1String(key), QString::number(value));
+}
+
+void StoredSettings::WriteString(const char* key, const QString& value) {
+    settings_.setValue(QLatin1String(key), value);
 }
 
 void StoredSettings::WriteBool(const char* key, bool value) {

@@ -16,6 +16,10 @@ public:
 
     static constexpr const char* KeyOut = "out";
     static constexpr const char* KeyIn = "in";
+    // The names of the chosen devices as their boxes list them; a stored name wins over the
+    // number, which older settings hold alone.
+    static constexpr const char* KeyOutName = "outname";
+    static constexpr const char* KeyInName = "inname";
     static constexpr const char* KeyEa1Ch = "ea1ch";
     static constexpr const char* KeyEa1Ch2 = "ea1ch2";
     static constexpr const char* KeyEr1Ch = "er1ch";
@@ -38,8 +42,11 @@ public:
     std::int32_t ReadInt(const char* key, std::int32_t fallback) const;
     bool ReadBool(const char* key, bool fallback) const;
     static std::int32_t ReadText(const QString& text, std::int32_t fallback);
+    // The stored text as it is; empty when missing.
+    QString ReadString(const char* key) const;
 
     void WriteInt(const char* key, std::int32_t value);
+    void WriteString(const char* key, const QString& value);
     // Stored as "1" or "0".
     void WriteBool(const char* key, bool value);
 

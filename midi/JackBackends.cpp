@@ -54,16 +54,27 @@ bool JackOutBackend::openByName(const std::string& port) {
     return true;
 }
 
+bool JackOutBackend::openVirtual() {
+    close();
+    auto client = session_->client();
+    if (!client)
+        return false;
+    client_ = client;
+    virtual_ = true;
+    return true;
+}
+
 void JackOutBackend::close() {
     if (client_ && !connected_.empty())
         client_->disconnect(client_->outPortName(), connected_);
     connected_.clear();
+    virtual_ = false;
 }
 
 void JackOutBackend::send(const unsigned char* bytes, std::size_t count) {
     if (gone())
         throw std::runtime_error(MidiText::ServerGone);
-    if (connected_.empty())
+    if (connected_.empty() && !virtual_)
         throw std::runtime_error(MidiText::NoOutputOpen);
     if (!client_->queue(bytes, count))
         throw std::runtime_error(MidiText::NotAccepting);
@@ -93,7 +104,19 @@ bool JackInBackend::openByName(const std::string& port, Callback callback) {
     return true;
 }
 
+bool JackInBackend::openVirtual(Callback callback) {
+    close();
+    auto client = session_->client();
+    if (!client)
+        return false;
+    client_ = client;
+    client->setReceiver(std::move(callback));
+    virtual_ = true;
+    return true;
+}
+
 void JackInBackend::close() {
+    virtual_ = false;
     if (!client_)
         return;
     // First the receiver: once it is unset, the process thread no longer calls it.

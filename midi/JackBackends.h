@@ -27,6 +27,7 @@ protected:
     std::vector<std::string> names_;
     std::shared_ptr<JackClient> client_; // the one connected_ was made on
     std::string connected_;              // full name of the device connected to, if any
+    bool virtual_ = false;               // open for other programs, connected to nothing
 };
 
 class JackOutBackend : public IMidiOutBackend, JackPortList {
@@ -37,7 +38,9 @@ public:
     std::string portName(int index) override { return name(index); }
     bool open(int index) override { return openByName(nameToOpen(index)); }
     // Connects "out" to the JACK port of that full name, in place of the one before.
-    bool openByName(const std::string& port);
+    bool openByName(const std::string& port) override;
+    // Leaves "out" unconnected, sending to whichever ports other programs connect to it.
+    bool openVirtual() override;
     void close() override;
     // Never waits: throws MidiText::NotAccepting when the queue to JACK is full.
     void send(const unsigned char* bytes, std::size_t count) override;
@@ -54,6 +57,8 @@ public:
     }
     // Connects the JACK port of that full name to "in", in place of the one before; what
     // arrives is cut into messages afresh.
-    bool openByName(const std::string& port, Callback callback);
+    bool openByName(const std::string& port, Callback callback) override;
+    // Receives from whichever ports other programs connect to "in".
+    bool openVirtual(Callback callback) override;
     void close() override;
 };

@@ -44,6 +44,15 @@ void JackMidiSystem::setPortsChangedHandler(std::function<void()> handler) {
     session_->setPortsChangedHandler(std::move(handler));
 }
 
+bool JackMidiSystem::watchPorts(std::function<void()> changed) {
+    session_->setPortsChangedHandler(std::move(changed));
+    return true;
+}
+
+bool JackMidiSystem::reachable() {
+    return session_->client() != nullptr;
+}
+
 bool JackMidiSystem::probe(unsigned& ports) {
     auto client = JackClient::Open("Morvish pad");
     if (!client)

@@ -37,6 +37,10 @@ public:
     std::unique_ptr<IMidiOutBackend> makeOutput() override;
     std::unique_ptr<IMidiInBackend> makeInput() override;
     std::string name() const override { return "jack"; }
+    std::string displayName() const override { return "JACK"; }
+    bool offersVirtualPorts() const override { return true; }
+    bool watchPorts(std::function<void()> changed) override;
+    bool reachable() override;
 
     // Called on JACK's notification thread when the list of ports may have changed; see
     // JackClient::setPortsChangedHandler.

@@ -1,9 +1,11 @@
 #include "RtMidiBackend.h"
 
+#include "core/DeviceNames.h"
 #include "core/Errors.h"
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstdlib>
 #include <mutex>
 
@@ -18,7 +20,7 @@
 
 namespace {
 
-constexpr const char* ClientName = "Morvish pad";
+constexpr const char* ClientName = DeviceNames::OwnClient;
 constexpr const char* ServerGoneText = MidiText::ServerGone;
 
 // RtMidi's JACK client never learns that its server has gone: sends then fill its ring buffer
@@ -81,8 +83,14 @@ template <class T> int findPort(T& ports, const std::string& name) {
     return -1;
 }
 
-// What both port kinds share: the RtMidi object, the life of its server and the names listed
-// so far, by which a port is found again on a new server.
+// The program's own ports ("Morvish pad:Morvish pad 130:0" on ALSA, the virtual ports on
+// CoreMIDI) are never listed: connecting the program to itself would loop its messages.
+bool ownPort(const std::string& name) {
+    return DeviceNames::IsOwnPort(QString::fromStdString(name));
+}
+
+// What both port kinds share: the RtMidi object, the life of its server and the devices
+// listed last, by which a port is found again on a new server.
 template <class T> class RtPort {
 protected:
     explicit RtPort(RtMidi::Api api) : api_(api) { port_ = make(life_); }
@@ -101,56 +109,62 @@ protected:
     }
     bool gone() const { return life_ && life_->gone; }
 
+    // Lists the devices anew. With the server gone, those listed before stay known.
     int count() {
         if (!port_ || gone())
             return 0;
         try {
-            return static_cast<int>(port_->getPortCount());
+            std::vector<std::string> names;
+            const unsigned count = port_->getPortCount();
+            for (unsigned i = 0; i < count; ++i)
+                if (std::string text = port_->getPortName(i); !ownPort(text))
+                    names.push_back(std::move(text));
+            listed_ = std::move(names);
+            return static_cast<int>(listed_.size());
         } catch (const RtMidiError&) {
             return 0;
         }
     }
-    std::string name(int index) {
-        if (index < 0)
-            return {};
-        if (port_ && !gone()) {
-            try {
-                std::string text = port_->getPortName(static_cast<unsigned>(index));
-                if (names_.size() <= static_cast<std::size_t>(index))
-                    names_.resize(index + 1);
-                names_[index] = text;
-                return text;
-            } catch (const RtMidiError&) {
-                return {};
-            }
-        }
-        return static_cast<std::size_t>(index) < names_.size() ? names_[index] : std::string();
+    std::string name(int index) const {
+        return index >= 0 && static_cast<std::size_t>(index) < listed_.size() ? listed_[index]
+                                                                              : std::string();
     }
-    // True while the server is there. After it has gone: a new client on the server there is
-    // now, and the index of the port listed as `index` in it; false when there is no server
-    // or no such port.
-    bool reconnect(int& index) {
+    // True when there is a client to open a port on: the one there is while its server runs,
+    // else a new one on the server running now.
+    bool ready() {
         if (!gone())
-            return true;
+            return port_ != nullptr;
         if (!watchServer(api_))
             return false; // no server yet: no client is made, so none is left behind
         Life life;
         std::unique_ptr<T> fresh = make(life);
         if (!fresh || !life)
             return false;
-        const std::string wanted =
-            static_cast<std::size_t>(index) < names_.size() ? names_[index] : "";
         abandon(std::move(port_));
         port_ = std::move(fresh);
         life_ = std::move(life);
-        index = wanted.empty() ? -1 : findPort(*port_, wanted);
-        return index >= 0;
+        return true;
+    }
+    // The RtMidi index of the device called `wanted` on a client that is ready, or -1.
+    int indexToOpen(const std::string& wanted) {
+        if (wanted.empty() || ownPort(wanted) || !ready())
+            return -1;
+        return findPort(*port_, wanted);
+    }
+    // A virtual port stays with its RtMidi object until that goes; a new object drops it.
+    void dropVirtual() {
+        if (!virtual_)
+            return;
+        virtual_ = false;
+        if (!gone())
+            port_ = make(life_);
     }
 
     RtMidi::Api api_;
     Life life_;
     std::unique_ptr<T> port_;
-    std::vector<std::string> names_;
+    std::vector<std::string> listed_;
+    bool virtual_ = false;
 };
 
 class RtOut : public IMidiOutBackend, RtPort<RtMidiOut> {
@@ -158,8 +172,11 @@ public:
     explicit RtOut(RtMidi::Api api) : RtPort(api) {}
     int portCount() override { return count(); }
     std::string portName(int index) override { return name(index); }
-    bool open(int index) override {
-        if (!port_ || index < 0 || !reconnect(index))
+    bool open(int index) override { return openByName(name(index)); }
+    bool openByName(const std::string& wanted) override {
+        close();
+        const int index = indexToOpen(wanted);
+        if (index < 0)
             return false;
         try {
             port_->openPort(static_cast<unsigned>(index), ClientName);
@@ -168,14 +185,27 @@ public:
             return false;
         }
     }
+    bool openVirtual() override {
+        close();
+        if (!ready())
+            return false;
+        try {
+            port_->openVirtualPort(ClientName);
+            virtual_ = true;
+            return true;
+        } catch (const RtMidiError&) {
+            return false;
+        }
+    }
     void close() override {
         if (port_ && !gone())
             port_->closePort();
+        dropVirtual();
     }
     void send(const unsigned char* bytes, std::size_t count) override {
         if (gone())
             throw std::runtime_error(ServerGoneText);
-        if (!port_ || !port_->isPortOpen())
+        if (!port_ || (!port_->isPortOpen() && !virtual_))
             throw std::runtime_error(MidiText::NoOutputOpen);
         // A message the system cannot take is dropped with a warning (ALSA's output never
         // waits); RtMidi passes warnings only to an error callback.
@@ -224,21 +254,27 @@ public:
     int portCount() override { return count(); }
     std::string portName(int index) override { return name(index); }
     bool open(int index, Callback callback) override {
-        if (!port_ || index < 0 || !reconnect(index))
+        return openByName(name(index), std::move(callback));
+    }
+    bool openByName(const std::string& wanted, Callback callback) override {
+        close();
+        const int index = indexToOpen(wanted);
+        if (index < 0)
             return false;
-        try {
-            callback_ = std::move(callback);
-            // Timing clock and active sensing are dropped by the port itself, so that
-            // MIDI time code quarter frames still arrive.
-            port_->ignoreTypes(false, false, false);
-            port_->setCallback(&RtIn::trampoline, this);
+        return start(std::move(callback), [&] {
             port_->openPort(static_cast<unsigned>(index), ClientName);
-            if (port_->isPortOpen())
-                return true;
-        } catch (const RtMidiError&) {
-        }
-        safeCancel();
-        return false;
+            return port_->isPortOpen();
+        });
+    }
+    bool openVirtual(Callback callback) override {
+        close();
+        if (!ready())
+            return false;
+        virtual_ = start(std::move(callback), [&] {
+            port_->openVirtualPort(ClientName);
+            return true;
+        });
+        return virtual_;
     }
     void close() override {
         // A callback is set exactly while a port is open; RtMidi warns on cancelling none.
@@ -253,9 +289,24 @@ public:
         } catch (const RtMidiError&) {
         }
         safeCancel();
+        dropVirtual();
     }
 
 private:
+    template <class Opening> bool start(Callback callback, const Opening& opening) {
+        try {
+            callback_ = std::move(callback);
+            // Timing clock and active sensing are dropped by the port itself, so that
+            // MIDI time code quarter frames still arrive.
+            port_->ignoreTypes(false, false, false);
+            port_->setCallback(&RtIn::trampoline, this);
+            if (opening())
+                return true;
+        } catch (const RtMidiError&) {
+        }
+        safeCancel();
+        return false;
+    }
     void safeCancel() {
         try {
             port_->cancelCallback();
@@ -315,6 +366,27 @@ std::unique_ptr<IMidiInBackend> RtMidiSystem::makeInput() {
 std::string RtMidiSystem::name() const {
     return RtMidi::getApiName(api_);
 }
+std::string RtMidiSystem::displayName() const {
+    return MidiApiDisplayName(api_);
+}
+bool RtMidiSystem::offersVirtualPorts() const {
+    return api_ != RtMidi::WINDOWS_MM && api_ != RtMidi::RTMIDI_DUMMY;
+}
+
+std::string MidiApiDisplayName(RtMidi::Api api) {
+    switch (api) {
+    case RtMidi::LINUX_ALSA:
+        return "ALSA";
+    case RtMidi::UNIX_JACK:
+        return "JACK";
+    case RtMidi::MACOSX_CORE:
+        return "CoreMIDI";
+    case RtMidi::WINDOWS_MM:
+        return "WinMM";
+    default:
+        return RtMidi::getApiDisplayName(api);
+    }
+}
 
 std::unique_ptr<IMidiOutBackend> NullMidiSystem::makeOutput() {
     return std::make_unique<NullOut>();
@@ -345,7 +417,29 @@ bool probeSystem(RtMidi::Api api, unsigned& ports) {
 
 } // namespace
 
-std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
+namespace {
+
+// Why an API does not work here, in the user's words.
+std::string whyNot(RtMidi::Api api) {
+    switch (api) {
+    case RtMidi::LINUX_ALSA:
+        return "no ALSA sequencer (/dev/snd/seq)";
+    case RtMidi::UNIX_JACK:
+        return "no JACK server running";
+    default:
+        return MidiApiDisplayName(api) + " does not start";
+    }
+}
+
+std::string lowered(std::string text) {
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
+
+} // namespace
+
+MidiSystemChoice ChooseMidiSystem() {
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
 #ifdef MORVISH_JACK_WATCH
@@ -353,32 +447,53 @@ std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
     if (std::find(apis.begin(), apis.end(), RtMidi::UNIX_JACK) == apis.end())
         apis.push_back(RtMidi::UNIX_JACK);
 #endif
+    apis.erase(std::remove(apis.begin(), apis.end(), RtMidi::RTMIDI_DUMMY), apis.end());
 
+    MidiSystemChoice choice;
     if (const char* wanted = std::getenv("MORVISH_MIDI_API"); wanted && *wanted) {
-        RtMidi::Api api = RtMidi::getCompiledApiByName(wanted);
-#ifdef MORVISH_JACK_WATCH
-        if (std::string(wanted) == RtMidi::getApiName(RtMidi::UNIX_JACK))
-            api = RtMidi::UNIX_JACK;
-#endif
-        unsigned ports = 0;
-        if (api != RtMidi::UNSPECIFIED && probeSystem(api, ports))
-            return makeSystem(api);
-        return std::make_unique<NullMidiSystem>();
+        const std::string name = lowered(wanted);
+        std::string valid;
+        for (RtMidi::Api api : apis) {
+            if (name == RtMidi::getApiName(api)) {
+                unsigned ports = 0;
+                if (probeSystem(api, ports))
+                    choice.system = makeSystem(api);
+                else
+                    choice.system = std::make_unique<NullMidiSystem>("MORVISH_MIDI_API asks for " +
+                                                                     MidiApiDisplayName(api) +
+                                                                     ", but " + whyNot(api));
+                return choice;
+            }
+            valid += (valid.empty() ? "" : ", ") + std::string(RtMidi::getApiName(api));
+        }
+        choice.warning = "MORVISH_MIDI_API=\"" + std::string(wanted) +
+                         "\" names no MIDI system here; the valid names are " + valid +
+                         ". The MIDI system is chosen automatically";
     }
 
     RtMidi::Api firstWorking = RtMidi::UNSPECIFIED;
+    std::string trouble;
     for (RtMidi::Api api : apis) {
-        if (api == RtMidi::RTMIDI_DUMMY)
-            continue;
         unsigned ports = 0;
-        if (!probeSystem(api, ports))
+        if (!probeSystem(api, ports)) {
+            trouble += (trouble.empty() ? "" : ", ") + whyNot(api);
             continue;
-        if (ports > 0)
-            return makeSystem(api);
+        }
+        if (ports > 0) {
+            choice.system = makeSystem(api);
+            return choice;
+        }
         if (firstWorking == RtMidi::UNSPECIFIED)
             firstWorking = api;
     }
     if (firstWorking != RtMidi::UNSPECIFIED)
-        return makeSystem(firstWorking);
-    return std::make_unique<NullMidiSystem>();
+        choice.system = makeSystem(firstWorking);
+    else
+        choice.system =
+            std::make_unique<NullMidiSystem>(trouble.empty() ? "no MIDI system" : trouble);
+    return choice;
+}
+
+std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
+    return ChooseMidiSystem().system;
 }

@@ -12,10 +12,18 @@ constexpr unsigned char SysexStart = 0xF0;
 } // namespace
 
 TMidiInput::TMidiInput(std::unique_ptr<IMidiInBackend> backend, QObject* parent)
-    : QObject(parent), backend_(std::move(backend)), numDevs_(backend_->portCount()) {
+    : QObject(parent), backend_(std::move(backend)) {
+    Relist();
     // The port refers to device 0 from the start; a machine without inputs has no name.
     if (numDevs_ > 0)
-        productName_ = QString::fromStdString(backend_->portName(0));
+        productName_ = names_.front();
+}
+
+void TMidiInput::Relist() {
+    numDevs_ = backend_->portCount();
+    names_.clear();
+    for (int i = 0; i < numDevs_; ++i)
+        names_.append(QString::fromStdString(backend_->portName(i)));
 }
 
 TMidiInput::~TMidiInput() {
@@ -32,17 +40,39 @@ void TMidiInput::SetDeviceID(int id) {
     productName_ = QString::fromStdString(backend_->portName(device));
 }
 
-void TMidiInput::Open() {
-    if (open_ || deviceId_ >= numDevs_)
-        return;
+template <class Opening> bool TMidiInput::openWith(const Opening& opening) {
     queue_ = std::make_unique<Queue>(static_cast<std::size_t>(Capacity > 0 ? Capacity : 1));
     dropped_ = 0;
     clockSeconds_ = 0.0;
     overflowPending_ = false;
-    open_ = backend_->open(
-        deviceId_, [this](double t, const unsigned char* b, std::size_t n) { receive(t, b, n); });
+    open_ = opening([this](double t, const unsigned char* b, std::size_t n) { receive(t, b, n); });
     if (!open_)
         queue_.reset();
+    return open_;
+}
+
+void TMidiInput::Open() {
+    if (open_ || deviceId_ >= numDevs_)
+        return;
+    openWith(
+        [this](IMidiInBackend::Callback c) { return backend_->open(deviceId_, std::move(c)); });
+}
+
+bool TMidiInput::OpenByName(const QString& name) {
+    Close();
+    if (const qsizetype index = names_.indexOf(name); index >= 0) {
+        deviceId_ = static_cast<std::uint16_t>(index);
+        productName_ = name;
+    }
+    return openWith([&](IMidiInBackend::Callback c) {
+        return backend_->openByName(name.toStdString(), std::move(c));
+    });
+}
+
+bool TMidiInput::OpenVirtual() {
+    Close();
+    return openWith(
+        [this](IMidiInBackend::Callback c) { return backend_->openVirtual(std::move(c)); });
 }
 
 void TMidiInput::Start() {

@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QStringList>
 
 #include <readerwriterqueue/readerwritercircularbuffer.h>
 
@@ -37,9 +38,19 @@ public:
     Handler OnMidiInput;
     Handler OnOverflow;
 
+    // Lists the devices there are now; NumDevs and the device numbers follow the new list.
+    void Relist();
+    // The devices as listed last, in device-number order.
+    QStringList DeviceNames() const { return names_; }
+
     bool IsOpen() const { return open_; }
     bool IsStarted() const { return started_.load(std::memory_order_acquire); }
     void Open();
+    // Opens the device listed under that name now, in place of the one open; false when none
+    // of that name is there or it does not open.
+    bool OpenByName(const QString& name);
+    // Opens the program's own port for other programs, connected to no device.
+    bool OpenVirtual();
     void Start();
     void Stop();
     void Close();
@@ -57,6 +68,8 @@ public:
     void receive(double deltaSeconds, const unsigned char* bytes, std::size_t n);
 
 private:
+    // Opens through `opening`, which hands the backend the receiving callback.
+    template <class Opening> bool openWith(const Opening& opening);
     void handleNotice();
     void postNotice();
 
@@ -66,6 +79,7 @@ private:
     int numDevs_ = 0;
     std::uint16_t deviceId_ = 0;
     QString productName_;
+    QStringList names_;
     bool open_ = false;
     std::atomic<bool> started_{false};
     std::unique_ptr<Queue> queue_;

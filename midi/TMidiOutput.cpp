@@ -8,10 +8,17 @@ namespace {
 constexpr const char* MapperName = "MIDI Mapper";
 }
 
-TMidiOutput::TMidiOutput(std::unique_ptr<IMidiOutBackend> backend)
-    : backend_(std::move(backend)), numDevs_(backend_->portCount()) {
+TMidiOutput::TMidiOutput(std::unique_ptr<IMidiOutBackend> backend) : backend_(std::move(backend)) {
+    Relist();
     if (numDevs_ > 0)
-        productName_ = QString::fromStdString(backend_->portName(0));
+        productName_ = names_.front();
+}
+
+void TMidiOutput::Relist() {
+    numDevs_ = backend_->portCount();
+    names_.clear();
+    for (int i = 0; i < numDevs_; ++i)
+        names_.append(QString::fromStdString(backend_->portName(i)));
 }
 
 TMidiOutput::~TMidiOutput() {
@@ -38,14 +45,34 @@ void TMidiOutput::Open() {
     open_ = backend_->open(deviceId_);
 }
 
+bool TMidiOutput::OpenByName(const QString& name) {
+    Close();
+    if (const qsizetype index = names_.indexOf(name); index >= 0) {
+        deviceId_ = static_cast<std::int32_t>(index);
+        productName_ = name;
+    }
+    open_ = backend_->openByName(name.toStdString());
+    return open_;
+}
+
+bool TMidiOutput::OpenVirtual() {
+    Close();
+    open_ = virtual_ = backend_->openVirtual();
+    return open_;
+}
+
 void TMidiOutput::Close() {
     if (!open_)
         return;
     backend_->close();
     open_ = false;
+    virtual_ = false;
 }
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (!open_ && !chosen_.isEmpty())
+        throw EmidioutputError(
+            (chosen_ + QLatin1String(MidiText::NotConnectedSuffix)).toStdString());
     if (!open_)
         throw EmidioutputError(MidiText::NoOutputOpen);
     const unsigned char bytes[3] = {status, data1, data2};

@@ -3,11 +3,13 @@
 #include "MidiBackend.h"
 
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <memory>
 
-// The MIDI output port. The device count is taken once, when the port is created.
+// The MIDI output port. The device count is taken when the port is created and again on
+// each Relist().
 class TMidiOutput {
 public:
     explicit TMidiOutput(std::unique_ptr<IMidiOutBackend> backend);
@@ -22,10 +24,26 @@ public:
     void SetDeviceID(std::int32_t id);
     QString ProductName() const { return productName_; }
 
+    // Lists the devices there are now; NumDevs and the device numbers follow the new list.
+    void Relist();
+    // The devices as listed last, in device-number order.
+    QStringList DeviceNames() const { return names_; }
+
     bool IsOpen() const { return open_; }
+    bool IsVirtual() const { return open_ && virtual_; }
     // Opening never reports failure: the port just stays closed.
     void Open();
+    // Opens the device listed under that name now (whatever its number, which the port then
+    // takes), in place of the one open; false when none of that name is there or it does
+    // not open.
+    bool OpenByName(const QString& name);
+    // Opens the program's own port for other programs, connected to no device.
+    bool OpenVirtual();
     void Close();
+    // The device the user chose. While the port is closed, a send names it: "<name> is not
+    // connected". Empty for none.
+    void SetChosenName(const QString& name) { chosen_ = name; }
+    QString ChosenName() const { return chosen_; }
 
     // Raises EmidioutputError when no device is open or the system refuses the message.
     void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -37,5 +55,8 @@ private:
     int numDevs_ = 0;
     std::int32_t deviceId_ = 0;
     QString productName_;
+    QStringList names_;
+    QString chosen_;
     bool open_ = false;
+    bool virtual_ = false;
 };

@@ -144,7 +144,7 @@ TEST_F(FormStartup, StoredHintOffStartsWithoutHintsUntilTheBoxIsTicked) {
     EXPECT_TRUE(w.HintsShown());
     askForHint();
     EXPECT_TRUE(QToolTip::isVisible());
-    EXPECT_EQ(QToolTip::text(), "MIDI output");
+    EXPECT_EQ(QToolTip::text(), "MIDI output — memory");
     QToolTip::hideText();
 
     closeForm();
@@ -327,8 +327,8 @@ TEST_F(FormStartup, ControlsOutsideTheGroupsStandWhereTheLayoutPutsThem) {
         QRect geometry;
         const char* hint;
     } cases[] = {
-        {w.outbox, {38, 2, 185, 21}, "MIDI output"},
-        {w.inbox, {280, 2, 185, 21}, "MIDI input"},
+        {w.outbox, {38, 2, 185, 21}, "MIDI output — memory"},
+        {w.inbox, {280, 2, 185, 21}, "MIDI input — memory"},
         {w.channel, {535, 3, 49, 21}, "MIDI Channel of EA-1 part 1"},
         {w.channel2, {647, 3, 49, 21}, "MIDI channel of EA-1 part 2"},
         {w.erchannel, {648, 26, 49, 21}, "MIDI channel of ER-1"},

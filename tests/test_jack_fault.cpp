@@ -18,7 +18,7 @@ using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 
 const char* const ServerGone = "The JACK server has shut down.";
-const char* const NoOutput = "No MIDI output device is open.";
+const char* const NotConnected = "standin:in is not connected.";
 
 // Ends the program with the name of the step that did not finish in time: a hang inside the
 // JACK client library would otherwise only show as the test runner's time-out.
@@ -141,7 +141,8 @@ void JackServerLoss::run(bool crash, bool sameName) {
     EXPECT_EQ(errors.count(QString::fromLatin1(ServerGone)), 1000) << shown();
     errors.clear();
 
-    // Choosing the devices again with no server: nothing opens, nothing crashes.
+    // Choosing the devices again with no server: nothing opens, nothing crashes, and a send
+    // names the device chosen.
     watchdog.step("devices chosen again with no server");
     form->outboxChange();
     form->inboxChange();
@@ -149,7 +150,7 @@ void JackServerLoss::run(bool crash, bool sameName) {
     EXPECT_FALSE(form->MidiInput1->IsOpen());
     EXPECT_EQ(shown(), "");
     release("DragTweak35");
-    EXPECT_EQ(shown(), NoOutput);
+    EXPECT_EQ(shown(), NotConnected);
     errors.clear();
 
     watchdog.step("new server");

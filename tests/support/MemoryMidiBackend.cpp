@@ -30,6 +30,18 @@ bool MemoryMidiBus::deliver(int device, const std::vector<unsigned char>& bytes,
     return true;
 }
 
+void MemoryMidiBus::announceChange() {
+    std::lock_guard lock(watchMutex_);
+    if (watcher_)
+        watcher_();
+}
+
+bool MemoryMidiSystem::watchPorts(std::function<void()> changed) {
+    std::lock_guard lock(bus_->watchMutex_);
+    bus_->watcher_ = std::move(changed);
+    return bus_->reportsChanges;
+}
+
 class MemoryOut : public IMidiOutBackend {
 public:
     explicit MemoryOut(std::shared_ptr<MemoryMidiBus> bus) : bus_(std::move(bus)) {}
@@ -45,9 +57,13 @@ public:
         device_ = index;
         return true;
     }
+    bool openVirtual() override {
+        device_ = bus_->virtualPorts ? MemoryMidiBus::VirtualDevice : -1;
+        return bus_->virtualPorts;
+    }
     void close() override { device_ = -1; }
     void send(const unsigned char* bytes, std::size_t count) override {
-        if (device_ < 0)
+        if (device_ == -1)
             throw std::runtime_error(MidiText::NoOutputOpen);
         if (!bus_->failSendsWith.empty())
             throw std::runtime_error(bus_->failSendsWith);
@@ -75,6 +91,13 @@ public:
             return false;
         std::lock_guard lock(bus_->mutex_);
         bus_->openInputs_.push_back({index, std::move(callback), this});
+        return true;
+    }
+    bool openVirtual(Callback callback) override {
+        if (!bus_->virtualPorts)
+            return false;
+        std::lock_guard lock(bus_->mutex_);
+        bus_->openInputs_.push_back({MemoryMidiBus::VirtualDevice, std::move(callback), this});
         return true;
     }
     void close() override {

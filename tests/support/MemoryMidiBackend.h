@@ -2,6 +2,7 @@
 
 #include "midi/MidiBackend.h"
 
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -22,6 +23,15 @@ public:
     std::vector<int> unopenableInputs;
     // When set, every send fails with this text (a driver error).
     std::string failSendsWith;
+    // Whether the system offers the program's own ports (recorded and delivered as
+    // VirtualDevice), and whether it reports changes of the device lists (announceChange()),
+    // or must be polled.
+    bool virtualPorts = false;
+    bool reportsChanges = true;
+    static constexpr int VirtualDevice = -100;
+
+    // Tells the watcher, if any, that the device lists may have changed (from any thread).
+    void announceChange();
 
     std::vector<Sent> sent() const;
     void clearSent();
@@ -41,6 +51,9 @@ private:
     };
     std::vector<OpenInput> openInputs_;
     std::mutex deliverMutex_; // held while a callback runs, so close() waits for it
+    std::mutex watchMutex_;
+    std::function<void()> watcher_;
+    friend class MemoryMidiSystem;
 };
 
 class MemoryMidiSystem : public IMidiSystem {
@@ -49,6 +62,8 @@ public:
     std::unique_ptr<IMidiOutBackend> makeOutput() override;
     std::unique_ptr<IMidiInBackend> makeInput() override;
     std::string name() const override { return "memory"; }
+    bool offersVirtualPorts() const override { return bus_->virtualPorts; }
+    bool watchPorts(std::function<void()> changed) override;
 
 private:
     std::shared_ptr<MemoryMidiBus> bus_;

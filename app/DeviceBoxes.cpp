@@ -1,0 +1,198 @@
+#include "DeviceBoxes.h"
+
+#include "core/DeviceNames.h"
+#include "core/StoredSettings.h"
+#include "midi/DeviceWatch.h"
+#include "midi/MidiBackend.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
+
+#include <QComboBox>
+#include <QSignalBlocker>
+#include <QWidget>
+
+namespace {
+
+const QString VirtualPort = QLatin1String(DeviceNames::VirtualPort);
+
+// The device of the name chosen as listed now: the name itself, or the same device under
+// new numbers; empty when it is not listed.
+QString listedAs(const QStringList& devices, const QString& choice) {
+    const int index = DeviceNames::Find(devices, choice);
+    return index >= 0 ? devices[index] : QString();
+}
+
+} // namespace
+
+DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& input,
+                         QComboBox* outbox, QComboBox* inbox, QWidget* window)
+    : system_(system), output_(output), input_(input), outbox_(outbox), inbox_(inbox),
+      window_(window) {}
+
+DeviceBoxes::~DeviceBoxes() = default;
+
+void DeviceBoxes::Start() {
+    watch_ = std::make_unique<DeviceWatch>(
+        system_, [this] { Refresh(); }, window_);
+    showOutput();
+    showInput();
+}
+
+void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
+    using S = StoredSettings;
+    if (const QString name = settings.ReadString(S::KeyOutName); !name.isEmpty()) {
+        ChooseOutput(name);
+    } else if (const std::int32_t out = settings.ReadInt(S::KeyOut, S::DeviceNotSet);
+               out != S::DeviceNotSet) {
+        step([&] {
+            output_.SetDeviceID(out);
+            output_.Open();
+            // -1, the system's mapper, is accepted but is no device of the list.
+            if (out >= 0 && out < output_.DeviceNames().size())
+                outChoice_ = output_.DeviceNames()[out];
+            output_.SetChosenName(outChoice_);
+        });
+    }
+    if (const QString name = settings.ReadString(S::KeyInName); !name.isEmpty()) {
+        ChooseInput(name);
+    } else if (const std::int32_t in = settings.ReadInt(S::KeyIn, S::DeviceNotSet);
+               in != S::DeviceNotSet) {
+        step([&] {
+            input_.SetDeviceID(in);
+            input_.Open();
+            inChoice_ = input_.DeviceNames().value(input_.DeviceID());
+        });
+    }
+    showOutput();
+    showInput();
+}
+
+void DeviceBoxes::StoreNames(StoredSettings& settings) const {
+    if (!outChoice_.isEmpty())
+        settings.WriteString(StoredSettings::KeyOutName, outChoice_);
+    if (!inChoice_.isEmpty())
+        settings.WriteString(StoredSettings::KeyInName, inChoice_);
+}
+
+void DeviceBoxes::OutputPicked() {
+    const int index = outbox_->currentIndex();
+    ChooseOutput(index >= 0 ? outbox_->itemData(index).toString() : QString());
+}
+
+void DeviceBoxes::InputPicked() {
+    const int index = inbox_->currentIndex();
+    ChooseInput(index >= 0 ? inbox_->itemData(index).toString() : QString());
+}
+
+void DeviceBoxes::ChooseOutput(const QString& name) {
+    output_.Close();
+    // With the system out of reach (its server gone) the devices listed before stay, to be
+    // found by name once it is back.
+    if (system_.reachable())
+        output_.Relist();
+    outChoice_ = name;
+    output_.SetChosenName(name);
+    if (name == VirtualPort) {
+        if (system_.offersVirtualPorts())
+            output_.OpenVirtual();
+    } else if (const QString device = listedAs(output_.DeviceNames(), name); !device.isEmpty()) {
+        outChoice_ = device;
+        output_.SetChosenName(device);
+        output_.OpenByName(device);
+    }
+    showOutput();
+}
+
+void DeviceBoxes::ChooseInput(const QString& name) {
+    input_.Close();
+    if (system_.reachable())
+        input_.Relist();
+    inChoice_ = name;
+    if (name == VirtualPort) {
+        if (system_.offersVirtualPorts())
+            input_.OpenVirtual();
+    } else if (const QString device = listedAs(input_.DeviceNames(), name); !device.isEmpty()) {
+        inChoice_ = device;
+        input_.OpenByName(device);
+    }
+    input_.Start();
+    showInput();
+}
+
+void DeviceBoxes::Refresh() {
+    if (!system_.reachable())
+        return; // its lists say nothing now; the ports report the trouble when used
+    output_.Relist();
+    input_.Relist();
+    reconnect();
+    showOutput();
+    showInput();
+}
+
+void DeviceBoxes::reconnect() {
+    if (!outChoice_.isEmpty() && outChoice_ != VirtualPort) {
+        const QString device = listedAs(output_.DeviceNames(), outChoice_);
+        if (device.isEmpty()) {
+            output_.Close(); // gone: a send now says so
+        } else if (!output_.IsOpen() || output_.ProductName() != device) {
+            outChoice_ = device;
+            output_.SetChosenName(device);
+            output_.OpenByName(device);
+        }
+    }
+    if (!inChoice_.isEmpty() && inChoice_ != VirtualPort) {
+        const QString device = listedAs(input_.DeviceNames(), inChoice_);
+        if (device.isEmpty()) {
+            input_.Close();
+        } else if (!input_.IsOpen() || input_.ProductName() != device) {
+            inChoice_ = device;
+            if (input_.OpenByName(device))
+                input_.Start();
+        }
+    }
+}
+
+void DeviceBoxes::showOutput() {
+    fill(outbox_, output_.DeviceNames(), outChoice_, QStringLiteral("MIDI output"));
+}
+
+void DeviceBoxes::showInput() {
+    fill(inbox_, input_.DeviceNames(), inChoice_, QStringLiteral("MIDI input"));
+}
+
+void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString& choice,
+                       const QString& kind) {
+    // Each entry: the text shown, and the name that picking it chooses.
+    QList<std::pair<QString, QString>> entries;
+    for (const QString& device : devices)
+        entries.append({device, device});
+    const bool offersVirtual = system_.offersVirtualPorts();
+    if (offersVirtual)
+        entries.append({VirtualPort, VirtualPort});
+    QString shown;
+    if (!choice.isEmpty()) {
+        const bool listed = choice == VirtualPort ? offersVirtual : devices.contains(choice);
+        shown = listed ? choice : DeviceNames::NotConnected(choice);
+        if (!listed)
+            entries.append({shown, choice});
+    }
+
+    const QSignalBlocker blocker(box);
+    bool same = box->count() == entries.size();
+    for (int i = 0; same && i < box->count(); ++i)
+        same = box->itemText(i) == entries[i].first &&
+               box->itemData(i).toString() == entries[i].second;
+    if (!same) {
+        box->clear();
+        for (const auto& [text, name] : entries)
+            box->addItem(text, name);
+    }
+    box->setCurrentIndex(shown.isEmpty() ? -1 : box->findText(shown, Qt::MatchExactly));
+
+    QString hint = kind + QStringLiteral(" — ") + QString::fromStdString(system_.displayName());
+    if (const std::string trouble = system_.trouble(); !trouble.empty())
+        hint += QStringLiteral(": ") + QString::fromStdString(trouble);
+    else if (!shown.isEmpty())
+        hint += QStringLiteral(": ") + shown;
+    box->setToolTip(hint);
+}

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+#include <memory>
+
+class DeviceWatch;
+class IMidiSystem;
+class QComboBox;
+class QWidget;
+class StoredSettings;
+class TMidiInput;
+class TMidiOutput;
+
+// The Out and In boxes and the devices their ports are on. A device is chosen by its name and
+// kept by it: the boxes follow the devices that come and go, a chosen device that goes is
+// shown as "<name> (not connected)" and taken again as soon as a device of that name is back.
+// Each box also offers the program's own port for other programs where the system has one.
+class DeviceBoxes {
+public:
+    DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& input, QComboBox* outbox,
+                QComboBox* inbox, QWidget* window);
+    ~DeviceBoxes();
+    DeviceBoxes(const DeviceBoxes&) = delete;
+    DeviceBoxes& operator=(const DeviceBoxes&) = delete;
+
+    // Lists the devices in the boxes and starts following them.
+    void Start();
+    // At start-up: the stored names win; only a port without a stored name takes the stored
+    // number, raising EmidioutputError / EMidiInputError for a number beyond the list. Each
+    // port's part runs through `step`, which reports its error and goes on.
+    using Step = std::function<void(const std::function<void()>&)>;
+    void Restore(const StoredSettings& settings, const Step& step);
+    void StoreNames(StoredSettings& settings) const;
+
+    // The entry the box shows now, as the user picked it.
+    void OutputPicked();
+    void InputPicked();
+    // Opens the device of that name (or the program's own port for VirtualPort); a name not
+    // listed is kept, shown as not connected, and nothing else is opened in its place.
+    void ChooseOutput(const QString& name);
+    void ChooseInput(const QString& name);
+    // The names chosen; empty for none.
+    QString OutputChoice() const { return outChoice_; }
+    QString InputChoice() const { return inChoice_; }
+
+    // Lists the devices anew and reconnects; called when the system reports a change.
+    void Refresh();
+
+private:
+    void reconnect();
+    void showOutput();
+    void showInput();
+    void fill(QComboBox* box, const QStringList& devices, const QString& choice,
+              const QString& kind);
+
+    IMidiSystem& system_;
+    TMidiOutput& output_;
+    TMidiInput& input_;
+    QComboBox* outbox_;
+    QComboBox* inbox_;
+    QWidget* window_;
+    QString outChoice_;
+    QString inChoice_;
+    std::unique_ptr<DeviceWatch> watch_;
+};

@@ -1,0 +1,49 @@
+#include "DeviceWatch.h"
+
+#include <QEvent>
+#include <QMetaObject>
+#include <QVariant>
+
+DeviceWatch::DeviceWatch(IMidiSystem& system, std::function<void()> changed, QObject* window)
+    : system_(system), changed_(std::move(changed)), window_(window) {
+    polls_ = !system_.watchPorts([this] { report(); });
+    timer_.setInterval(PollMs);
+    connect(&timer_, &QTimer::timeout, this, [this] { changed_(); });
+    if (polls_ && window_) {
+        window_->installEventFilter(this);
+        if (window_->isWidgetType() && window_->property("visible").toBool())
+            timer_.start();
+    }
+}
+
+DeviceWatch::~DeviceWatch() {
+    // Once this returns the system calls report() no more; notices already posted die with
+    // this object.
+    if (!polls_)
+        system_.watchPorts(nullptr);
+    if (window_)
+        window_->removeEventFilter(this);
+}
+
+bool DeviceWatch::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == window_) {
+        if (event->type() == QEvent::Show && !timer_.isActive()) {
+            timer_.start();
+            changed_(); // what changed while hidden
+        } else if (event->type() == QEvent::Hide) {
+            timer_.stop();
+        }
+    }
+    return false;
+}
+
+void DeviceWatch::report() {
+    if (!pending_.exchange(true, std::memory_order_acq_rel))
+        QMetaObject::invokeMethod(this, &DeviceWatch::handle, Qt::QueuedConnection);
+}
+
+void DeviceWatch::handle() {
+    // Cleared first: a report that comes while the lists are read posts a new notice.
+    pending_.store(false, std::memory_order_release);
+    changed_();
+}
