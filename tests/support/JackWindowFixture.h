@@ -84,6 +84,10 @@ public:
     void connectInstrument() {
         chooseOutput(instrument->InPortName());
         chooseInput(instrument->OutPortName());
+        // A new connection takes effect in the server's graph a cycle or two later; what goes
+        // out before then is lost, as it would be for a user who played within milliseconds
+        // of choosing the device. Let the graph settle.
+        handleEventsFor(std::chrono::milliseconds(200));
     }
 
     // Runs the user-interface thread's events until done() holds or the time runs out.
