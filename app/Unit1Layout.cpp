@@ -281,8 +281,8 @@ void TForm1::buildGroups() {
             field->OnMouseMove = [this](TDragTweak* s, TShiftState shift, int x, int y) {
                 DragTweak18MouseMove(s, shift, x, y);
             };
-            field->OnMouseUp = [this, group](TDragTweak* s, TMouseButton b, TShiftState shift,
-                                             int x, int y) {
+            field->OnMouseUp = [this](TDragTweak* s, TMouseButton b, TShiftState shift, int x,
+                                      int y) {
                 if (b == TMouseButton::mbRight && s->underMouse()) {
                     const QPoint at = QCursor::pos();
                     QTimer::singleShot(0, this, [this, at] { showGroupMenu(at); });

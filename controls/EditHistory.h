@@ -61,8 +61,5 @@ private:
     QUndoStack stack_;
     TDragTweak* pendingField_ = nullptr;
     int pendingBefore_ = 0;
-    // A double-click resets the field before its press arrives: the value before the reset.
-    TDragTweak* doubleClickField_ = nullptr;
-    int doubleClickBefore_ = 0;
     std::exception_ptr failure_;
 };

@@ -19,8 +19,6 @@ TMIDIappUtil::AskUserFunction& askUserFunction() {
     return function;
 }
 
-constexpr int MaxOctave = TMIDIappUtil::MaxOctave;
-constexpr int MaxTranspose = TMIDIappUtil::MaxTranspose;
 constexpr int SustainController = 64;
 
 // Note keys by virtual-key code (US key caps) and their offset in semitones.

@@ -20,21 +20,21 @@ void UseSettingsFolder(const QString& folder) {
 }
 
 void StoreSetting(const char* key, const QString& value) {
-    QSettings settings(QLatin1String(StoredSettings::Organisation),
-                       QLatin1String(StoredSettings::Application));
+    QSettings settings{QLatin1String(StoredSettings::Organisation),
+                       QLatin1String(StoredSettings::Application)};
     settings.setValue(keyPath(key), value);
     settings.sync();
 }
 
 QString StoredSetting(const char* key) {
-    QSettings settings(QLatin1String(StoredSettings::Organisation),
-                       QLatin1String(StoredSettings::Application));
+    QSettings settings{QLatin1String(StoredSettings::Organisation),
+                       QLatin1String(StoredSettings::Application)};
     return settings.value(keyPath(key)).toString();
 }
 
 void ClearSettings() {
-    QSettings settings(QLatin1String(StoredSettings::Organisation),
-                       QLatin1String(StoredSettings::Application));
+    QSettings settings{QLatin1String(StoredSettings::Organisation),
+                       QLatin1String(StoredSettings::Application)};
     settings.clear();
     settings.sync();
 }
