@@ -125,7 +125,6 @@ void JackClient::setPortsChangedHandler(std::function<void()> handler) {
 }
 
 void JackClient::portsChanged() {
-    portsChanged_.store(true);
     std::lock_guard lock(handlerMutex_);
     if (portsChangedHandler_)
         portsChangedHandler_();

@@ -61,8 +61,6 @@ public:
     // Called on JACK's notification thread when ports or clients come or go, or the
     // server shuts down. It must not call into the server; posting a notice is enough.
     void setPortsChangedHandler(std::function<void()> handler);
-    // True when ports changed since the last call.
-    bool takePortsChanged() { return portsChanged_.exchange(false); }
 
 private:
     JackClient() = default;
@@ -95,5 +93,4 @@ private:
 
     std::mutex handlerMutex_;
     std::function<void()> portsChangedHandler_;
-    std::atomic<bool> portsChanged_{false};
 };
