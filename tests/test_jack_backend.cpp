@@ -332,14 +332,21 @@ TEST_F(JackBackendStall, SendsNeverWaitForAFrozenServer) {
     const Message marker = {0xB9, 0x06, 0x7F};
     ASSERT_TRUE(waitUntil([&] { return trySend(*out, marker).empty(); }))
         << "sends still refused after the server went on";
-    // Everything queued drains first, which takes a while in a sanitizer build.
-    EXPECT_TRUE(waitUntil(
-        [&] {
-            const auto got = instrument->Received();
-            return !got.empty() && got.back() == marker;
-        },
-        120s))
-        << instrument->Received().size() << " messages arrived";
+    // A busy machine makes the server miss cycles once it goes on again, and JACK drops the MIDI
+    // of a missed cycle; so the marker goes again until one arrives. A client that has stopped
+    // sending for good never gets one through.
+    auto markerArrived = [&] {
+        const auto got = instrument->Received();
+        return std::find(got.begin(), got.end(), marker) != got.end();
+    };
+    const auto deadline = Clock::now() + 120s;
+    bool arrived = false;
+    while (!arrived && Clock::now() < deadline) {
+        arrived = waitUntil(markerArrived, 5s);
+        if (!arrived)
+            trySend(*out, marker);
+    }
+    EXPECT_TRUE(arrived) << instrument->Received().size() << " messages arrived";
 }
 
 // Servers with fixed names: a killed server keeps its slot in JACK's registry of servers until

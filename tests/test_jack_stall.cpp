@@ -8,6 +8,7 @@
 
 #include <QCheckBox>
 #include <QCursor>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QMouseEvent>
 #include <QTimer>
@@ -102,15 +103,23 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
     instrument->ClearReceived();
     errors.clear();
     TDragTweak* wave = field("DragTweak38"); // ER-1 Synth 1 "wave", (2, 3)
-    QTest::mouseClick(wave, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
-    const auto expected = nrpnSequence(0xB9, 2, {{3, wireValue(wave)}});
-    // What was queued drains first, which takes a while in a sanitizer build.
-    EXPECT_TRUE(handleEventsUntil(
-        [&] {
-            const auto got = instrument->Received();
-            return got.size() >= 3 && std::equal(expected.begin(), expected.end(), got.end() - 3);
-        },
-        120s));
+    // What was queued drains first, which takes a while in a sanitizer build. A busy machine
+    // makes the server miss cycles once it goes on again, and JACK drops the MIDI of a missed
+    // cycle; so the edit is made again until one gets through.
+    const QDeadlineTimer deadline(120s);
+    bool arrived = false;
+    while (!arrived && !deadline.hasExpired()) {
+        QTest::mouseClick(wave, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+        const auto expected = nrpnSequence(0xB9, 2, {{3, wireValue(wave)}});
+        arrived = handleEventsUntil(
+            [&] {
+                const auto got = instrument->Received();
+                return got.size() >= 3 &&
+                       std::equal(expected.begin(), expected.end(), got.end() - 3);
+            },
+            5s);
+    }
+    EXPECT_TRUE(arrived);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 

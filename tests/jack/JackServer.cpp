@@ -5,6 +5,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <memory>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -26,6 +28,35 @@ void printJackErrors(const char* text) {
     std::fprintf(stderr, "jack: %s\n", text);
 }
 
+bool anyJackdRunning() {
+    std::error_code ignored;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
+        std::ifstream comm(entry.path() / "comm");
+        std::string name;
+        if (comm && std::getline(comm, name) && name == "jackd")
+            return true;
+    }
+    return false;
+}
+
+// JACK keeps a registry of servers in shared memory with room for eight. A server that was
+// killed (by hand, or a test run that was itself killed) keeps its slot, and once eight are
+// taken no server of a new name starts. With no server running at all, nothing uses the
+// registry and the files can go; JACK makes them afresh.
+bool clearStaleRegistry() {
+    if (anyJackdRunning())
+        return false;
+    std::error_code ignored;
+    bool removed = false;
+    for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
+        const std::string name = entry.path().filename().string();
+        if (name == "jack-shm-registry" || name.rfind("jack_sem.", 0) == 0 ||
+            name.rfind("jack_", 0) == 0 || name.rfind("jack-", 0) == 0)
+            removed = std::filesystem::remove(entry.path(), ignored) || removed;
+    }
+    return removed;
+}
+
 } // namespace
 
 JackServer::JackServer(std::string name) : name_(std::move(name)) {}
@@ -44,6 +75,16 @@ std::string JackServer::CommandLine() const {
 bool JackServer::Start(std::chrono::milliseconds timeout, std::string& error) {
     if (pid_ > 0)
         return true;
+    if (StartOnce(timeout, error))
+        return true;
+    std::string again;
+    if (!clearStaleRegistry() || !StartOnce(timeout, again))
+        return false;
+    error.clear();
+    return true;
+}
+
+bool JackServer::StartOnce(std::chrono::milliseconds timeout, std::string& error) {
     // Clients of this process must neither start a server of their own nor find another one.
     setenv("JACK_NO_START_SERVER", "1", 1);
     setenv("JACK_DEFAULT_SERVER", name_.c_str(), 1);

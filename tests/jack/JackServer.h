@@ -16,8 +16,9 @@ public:
     JackServer(const JackServer&) = delete;
     JackServer& operator=(const JackServer&) = delete;
 
-    // Starts jackd and waits until a client can connect. On failure returns false with the
-    // reason in error.
+    // Starts jackd and waits until a client can connect; when that fails while no server runs
+    // on the machine, clears what killed servers left behind and tries once more. On failure
+    // returns false with the reason in error.
     bool Start(std::chrono::milliseconds timeout, std::string& error);
     void Stop();
     // Ends the server the way a crash does (SIGKILL): it neither tells its clients nor
@@ -37,6 +38,8 @@ public:
     static JackServer* Shared(std::string* error = nullptr);
 
 private:
+    bool StartOnce(std::chrono::milliseconds timeout, std::string& error);
+
     std::string name_;
     pid_t pid_ = -1;
 };
