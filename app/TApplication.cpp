@@ -6,12 +6,43 @@
 #include <QMessageBox>
 
 #include <exception>
+#include <vector>
 
 namespace {
 TApplication::ErrorSink& errorSink() {
     static TApplication::ErrorSink sink;
     return sink;
 }
+
+// The key events being delivered, innermost last, each with the object it was sent to. An
+// event loop run by a handler (an error box) delivers its own keys on top and they are gone
+// again when it returns.
+struct KeyDelivery {
+    const QEvent* event;
+    QObject* receiver;
+};
+std::vector<KeyDelivery>& keyDeliveries() {
+    static std::vector<KeyDelivery> deliveries;
+    return deliveries;
+}
+
+class KeyDeliveryScope {
+public:
+    KeyDeliveryScope(QObject* receiver, QEvent* event)
+        : active_(event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
+        if (active_)
+            keyDeliveries().push_back({event, receiver});
+    }
+    ~KeyDeliveryScope() {
+        if (active_)
+            keyDeliveries().pop_back();
+    }
+    KeyDeliveryScope(const KeyDeliveryScope&) = delete;
+    KeyDeliveryScope& operator=(const KeyDeliveryScope&) = delete;
+
+private:
+    bool active_;
+};
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -23,6 +54,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
+    const KeyDeliveryScope delivery(receiver, event);
     // The last resort: handlers catch their own errors where the toolkit entered them.
     try {
         return QApplication::notify(receiver, event);
@@ -32,6 +64,14 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowException(QStringLiteral("Unknown error"));
     }
     return true;
+}
+
+QObject* TApplication::KeyReceiver(const QEvent* event) {
+    const auto& deliveries = keyDeliveries();
+    for (auto it = deliveries.rbegin(); it != deliveries.rend(); ++it)
+        if (it->event == event)
+            return it->receiver;
+    return nullptr;
 }
 
 QString TApplication::WithFullStop(const QString& message) {

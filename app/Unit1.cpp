@@ -168,8 +168,12 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event) {
         }
         return false;
     }
-    // Qt passes an ignored key on to the parents; preview it only at its first receiver.
-    QWidget* first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
+    // Qt passes an ignored key on to the parents; preview it only at its first receiver. That
+    // is where it was sent, not where the focus is now: an error box shown by the preview moves
+    // the focus before the parents get the key.
+    QObject* first = TApplication::KeyReceiver(event);
+    if (!first)
+        first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
     if (widget != first)
         return false;
     auto* keyEvent = static_cast<QKeyEvent*>(event);

@@ -3,8 +3,11 @@
 
 #include <QAction>
 #include <QApplication>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QMenu>
+#include <QMessageBox>
+#include <QTimer>
 
 #include <map>
 #include <set>
@@ -288,6 +291,33 @@ TEST_F(FormGroupsTest, KeyReleasedIntoAPopupStillStopsItsNote) {
     form->channel->hidePopup();
     noteOnOff(9);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// A key whose note-on fails shows one error box and plays nothing later. The box takes the
+// focus and the window's activation; on X11 the window gets its focus back only after the box
+// has gone, so the key, handed on to the window as Qt does with a key the checkbox ignores,
+// met no focus there and was played a second time: a note-on with no note-off to follow.
+TEST_F(FormGroupsTest, AKeyWhosePressFailedIsNotPlayedAgainWhenTheBoxCloses) {
+    start();
+    form->showhint1->setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), form->showhint1);
+    bus->failSendsWith = "Device busy";
+    TApplication::SetErrorSink([this](const QString& text) {
+        errors.append(text);
+        bus->failSendsWith.clear(); // the instrument is back while the box is up
+        QMessageBox box(QMessageBox::Critical, QStringLiteral("Morvish pad"), text, QMessageBox::Ok,
+                        form.get());
+        QTimer::singleShot(50, &box, &QMessageBox::accept);
+        box.exec();
+        if (QWidget* focus = QApplication::focusWidget())
+            focus->clearFocus();
+    });
+
+    QTest::keyPress(form->showhint1, Qt::Key_X);
+    QTest::keyRelease(form->showhint1, Qt::Key_X);
+    EXPECT_EQ(errors, QStringList{"Device busy."});
+    for (const Bytes& message : sent())
+        EXPECT_NE(message[0] & 0xF0, 0x90) << "a note-on went out after the box";
 }
 
 } // namespace
