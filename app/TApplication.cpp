@@ -67,10 +67,11 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
 }
 
 QObject* TApplication::KeyReceiver(const QEvent* event) {
-    const auto& deliveries = keyDeliveries();
-    for (auto it = deliveries.rbegin(); it != deliveries.rend(); ++it)
-        if (it->event == event)
-            return it->receiver;
+    // The outermost widget that got this very event: a window hands a key to its focus widget
+    // first, and a popup menu hands the keys it does not use on to its menu bar.
+    for (const KeyDelivery& delivery : keyDeliveries())
+        if (delivery.event == event && delivery.receiver->isWidgetType())
+            return delivery.receiver;
     return nullptr;
 }
 

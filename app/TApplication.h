@@ -14,8 +14,9 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The object a key event being delivered was sent to, before Qt handed it on to any parent
-    // (the widget with the focus when the key came); null for an event not being delivered.
+    // The widget a key event being delivered was sent to first, before Qt or a popup menu
+    // handed it on to any other (the widget with the focus when the key came); null for an
+    // event not being delivered.
     static QObject* KeyReceiver(const QEvent* event);
 
     // Shows the error box for an error text (with the full stop rule applied).

@@ -245,6 +245,29 @@ TEST_F(FormMenus, TypingInTheNameBoxPlaysNothingWhileOtherControlsStillPlay) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
+// An open menu of the menu bar hands the keys it does not use on to the bar, which is in the
+// window: they must not play there. A key held from before still stops on its release.
+TEST_F(FormMenus, KeysInAnOpenMenuOfTheBarPlayNothingAndAHeldKeyStillStops) {
+    start();
+    pressField("DragTweak35"); // ER-1 Synth 1: channel 10
+    bus->clearSent();
+    QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
+    ASSERT_EQ(sent().size(), 1u);
+
+    QAction* keyboard = form->MainMenu->actions().at(2);
+    ASSERT_EQ(keyboard->text(), "Keyboard");
+    QTest::mouseClick(form->MainMenu, Qt::LeftButton, {},
+                      form->MainMenu->actionGeometry(keyboard).center());
+    QMenu* menu = keyboard->menu();
+    ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+    QTest::keyClick(menu, Qt::Key_X);
+    QTest::keyPress(menu, Qt::Key_Z);
+    QTest::keyRelease(menu, Qt::Key_Z);
+    EXPECT_EQ(sent(), (std::vector<Bytes>{sent()[0], {0x89, 36, 0}}));
+    menu->hide();
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 TEST_F(FormMenus, FieldHintsNameGroupLabelRangeAndAddress) {
     start(false);
     const struct {
