@@ -31,9 +31,15 @@ void printJackErrors(const char* text) {
 bool anyJackdRunning() {
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
-        std::ifstream comm(entry.path() / "comm");
-        std::string name;
-        if (comm && std::getline(comm, name) && name == "jackd")
+        // "pid (comm) state ...": a zombie no longer uses the registry.
+        std::ifstream stat(entry.path() / "stat");
+        std::string line;
+        if (!stat || !std::getline(stat, line))
+            continue;
+        const auto open = line.find('('), close = line.rfind(')');
+        if (open == std::string::npos || close == std::string::npos || close + 2 >= line.size())
+            continue;
+        if (line.compare(open + 1, close - open - 1, "jackd") == 0 && line[close + 2] != 'Z')
             return true;
     }
     return false;

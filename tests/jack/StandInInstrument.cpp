@@ -83,8 +83,21 @@ void StandInInstrument::ClearReceived() {
     received_.clear();
 }
 
+bool StandInInstrument::ConnectedForCycles(int cycles) const {
+    const long since = connectedSince_;
+    return since >= 0 && cycles_ - since >= cycles;
+}
+
 int StandInInstrument::process(jack_nframes_t frames, void* self) {
     auto* me = static_cast<StandInInstrument*>(self);
+    // The connections of the graph this cycle runs with.
+    const long cycle = ++me->cycles_;
+    if (jack_port_connected(me->in_) > 0 && jack_port_connected(me->out_) > 0) {
+        if (me->connectedSince_ < 0)
+            me->connectedSince_ = cycle;
+    } else {
+        me->connectedSince_ = -1;
+    }
     me->receive(frames);
     me->transmit(frames);
     return 0;

@@ -3,6 +3,7 @@
 #include <jack/jack.h>
 #include <jack/ringbuffer.h>
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
@@ -34,6 +35,11 @@ public:
     // Waits until the send queue is empty, that is, everything was handed to JACK.
     bool WaitUntilSent(std::chrono::milliseconds timeout);
 
+    // True once `cycles` process cycles have run with both ports connected to something. A new
+    // connection takes effect in the server's graph a cycle or two after it was made, and what
+    // goes out before then is lost; from here on it arrives.
+    bool ConnectedForCycles(int cycles) const;
+
     std::vector<Message> Received() const;
     // Waits until at least count messages have arrived on "in".
     bool WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const;
@@ -51,6 +57,9 @@ private:
     jack_port_t* out_ = nullptr;
     jack_ringbuffer_t* outgoing_ = nullptr; // each message: its size (uint32), then its bytes
     std::mutex sendMutex_;                  // one writer at a time into the ringbuffer
+
+    std::atomic<long> cycles_{0};
+    std::atomic<long> connectedSince_{-1}; // the cycle both ports were first seen connected in
 
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;

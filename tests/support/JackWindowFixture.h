@@ -86,8 +86,9 @@ public:
         chooseInput(instrument->OutPortName());
         // A new connection takes effect in the server's graph a cycle or two later; what goes
         // out before then is lost, as it would be for a user who played within milliseconds
-        // of choosing the device. Let the graph settle.
-        handleEventsFor(std::chrono::milliseconds(200));
+        // of choosing the device. Wait until the stand-in has run a few cycles connected.
+        ASSERT_TRUE(handleEventsUntil([this] { return instrument->ConnectedForCycles(3); }))
+            << "the stand-in never ran connected";
     }
 
     // Runs the user-interface thread's events until done() holds or the time runs out.
