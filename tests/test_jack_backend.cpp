@@ -133,11 +133,19 @@ protected:
         const int device = indexOf(*out, instrument->InPortName());
         ASSERT_GE(device, 0) << joined(listed(*out, *in));
         ASSERT_TRUE(out->open(device));
+        waitUntilConnected(&StandInInstrument::InConnectedForCycles);
     }
     void openInput(IMidiInBackend::Callback callback) {
         const int device = indexOf(*in, instrument->OutPortName());
         ASSERT_GE(device, 0) << joined(listed(*out, *in));
         ASSERT_TRUE(in->open(device, std::move(callback)));
+        waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+    }
+    // Until the connection just made is in the server's graph: what goes out before is lost.
+    void waitUntilConnected(bool (StandInInstrument::*connected)(int, long) const) {
+        const long connectedAt = instrument->Cycles();
+        ASSERT_TRUE(waitUntil([&] { return (instrument.get()->*connected)(3, connectedAt); }))
+            << "the connection never took effect";
     }
     void sendAll(const std::vector<Message>& messages) {
         for (const Message& m : messages)
@@ -166,6 +174,7 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     input.Open();
     ASSERT_TRUE(input.IsOpen());
     input.Start();
+    waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
 
     // Each message a JACK event of its own; the first never ends.
     sendAll({{0xF0, 0x42, 0x30, 0x00},
@@ -190,6 +199,7 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     input.Close();
     input.Open();
     input.Start();
+    waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
     got.clear();
     sendAll({{0x30, 0xF7}, {0xB0, 0x06, 0x21}});
     ASSERT_TRUE(waitUntil([&] { return !got.empty(); }));
@@ -415,6 +425,8 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
     ASSERT_TRUE(out->open(outDevice)) << "output not found again on the new server";
     ASSERT_TRUE(in->open(inDevice, inbox.callback())) << "input not found again on the new server";
+    const long connectedAt = instrument->Cycles();
+    ASSERT_TRUE(waitUntil([&] { return instrument->ConnectedForCycles(3, connectedAt); }));
     EXPECT_EQ(trySend(*out, {0xB0, 0x06, 0x02}), "");
     EXPECT_TRUE(instrument->WaitForReceived(1, 10s)) << "nothing sent arrived on the new server";
     EXPECT_EQ(instrument->Received(), (std::vector<Message>{{0xB0, 0x06, 0x02}}));

@@ -110,6 +110,8 @@ TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName
     ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(form->outbox->currentText(), before);
     EXPECT_EQ(form->outbox->currentIndex(), indexBefore - 1) << listed(form->outbox);
+    waitUntilInstrumentConnected();
+    ASSERT_FALSE(HasFatalFailure());
     release();
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     ASSERT_TRUE(instrument->Send({0xB9, 0x63, 0x02}));
@@ -235,6 +237,8 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     EXPECT_TRUE(handleEventsUntil([&] { return form->MidiOutput1->IsOpen(); }, Within));
     EXPECT_TRUE(handleEventsUntil([&] { return form->MidiInput1->IsOpen(); }, Within));
     EXPECT_EQ(form->outbox->currentText(), "standin:in");
+    waitUntilInstrumentConnected();
+    ASSERT_FALSE(HasFatalFailure());
     release();
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 77}}))
@@ -257,6 +261,8 @@ TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) 
     // Another program connects the stand-in to the program's own ports.
     ASSERT_TRUE(observer.connect("Morvish pad:out", instrument->InPortName()));
     ASSERT_TRUE(observer.connect(instrument->OutPortName(), "Morvish pad:in"));
+    waitUntilInstrumentConnected();
+    ASSERT_FALSE(HasFatalFailure());
     release();
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 33}}))

@@ -79,6 +79,9 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
     output().Open();
     ASSERT_TRUE(output().IsOpen());
     EXPECT_EQ(output().ProductName().toStdString(), instrument->InPortName());
+    const long connectedAt = instrument->Cycles();
+    ASSERT_TRUE(
+        handleNoticesUntil([&] { return instrument->InConnectedForCycles(3, connectedAt); }));
 
     std::vector<Message> expected = {{0xB0, 0x63, 0x03}, {0xB0, 0x62, 0x08}, {0xB0, 0x06, 0x64}};
     for (int i = 0; i < 300; ++i)
@@ -122,6 +125,9 @@ TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {
     input().Open();
     ASSERT_TRUE(input().IsOpen());
     input().Start();
+    const long connectedAt = instrument->Cycles();
+    ASSERT_TRUE(
+        handleNoticesUntil([&] { return instrument->OutConnectedForCycles(3, connectedAt); }));
 
     const std::vector<Message> sent = {
         {0xF8},

@@ -110,6 +110,7 @@ TEST_F(JackWindow, UnfinishedSysexThenNrpnStillMovesTheField) {
         ASSERT_TRUE(instrument->Send({0xF0, 0x42, 0x30}));
         ASSERT_TRUE(instrument->WaitUntilSent(2s));
         chooseInput(instrument->OutPortName());
+        waitUntilInstrumentConnected();
     }
 }
 

@@ -2,13 +2,24 @@
 
 #include <jack/midiport.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <thread>
 
 namespace {
 constexpr std::size_t OutgoingBytes = 64 * 1024;
+
+bool connectedFor(long since, long after, long now, int cycles) {
+    return since >= 0 && now - std::max(since, after) >= cycles;
 }
+void note(std::atomic<long>& since, bool connected, long cycle) {
+    if (!connected)
+        since = -1;
+    else if (since < 0)
+        since = cycle;
+}
+} // namespace
 
 StandInInstrument::StandInInstrument(const std::string& clientName) {
     jack_status_t status;
@@ -83,21 +94,19 @@ void StandInInstrument::ClearReceived() {
     received_.clear();
 }
 
-bool StandInInstrument::ConnectedForCycles(int cycles) const {
-    const long since = connectedSince_;
-    return since >= 0 && cycles_ - since >= cycles;
+bool StandInInstrument::InConnectedForCycles(int cycles, long after) const {
+    return connectedFor(inConnectedSince_, after, cycles_, cycles);
+}
+bool StandInInstrument::OutConnectedForCycles(int cycles, long after) const {
+    return connectedFor(outConnectedSince_, after, cycles_, cycles);
 }
 
 int StandInInstrument::process(jack_nframes_t frames, void* self) {
     auto* me = static_cast<StandInInstrument*>(self);
     // The connections of the graph this cycle runs with.
     const long cycle = ++me->cycles_;
-    if (jack_port_connected(me->in_) > 0 && jack_port_connected(me->out_) > 0) {
-        if (me->connectedSince_ < 0)
-            me->connectedSince_ = cycle;
-    } else {
-        me->connectedSince_ = -1;
-    }
+    note(me->inConnectedSince_, jack_port_connected(me->in_) > 0, cycle);
+    note(me->outConnectedSince_, jack_port_connected(me->out_) > 0, cycle);
     me->receive(frames);
     me->transmit(frames);
     return 0;

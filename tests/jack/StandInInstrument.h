@@ -35,10 +35,18 @@ public:
     // Waits until the send queue is empty, that is, everything was handed to JACK.
     bool WaitUntilSent(std::chrono::milliseconds timeout);
 
-    // True once `cycles` process cycles have run with both ports connected to something. A new
-    // connection takes effect in the server's graph a cycle or two after it was made, and what
-    // goes out before then is lost; from here on it arrives.
-    bool ConnectedForCycles(int cycles) const;
+    // Process cycles run so far.
+    long Cycles() const { return cycles_; }
+    // True once `cycles` process cycles counted after `after` have run with the port connected
+    // to something (for ConnectedForCycles, both ports). A new connection takes effect in the
+    // server's graph a cycle or two after it was made, and what goes out before then is lost;
+    // from here on it arrives. Pass Cycles() read after connecting, so that cycles run with the
+    // connections from before do not count.
+    bool InConnectedForCycles(int cycles, long after = 0) const;
+    bool OutConnectedForCycles(int cycles, long after = 0) const;
+    bool ConnectedForCycles(int cycles, long after = 0) const {
+        return InConnectedForCycles(cycles, after) && OutConnectedForCycles(cycles, after);
+    }
 
     std::vector<Message> Received() const;
     // Waits until at least count messages have arrived on "in".
@@ -58,8 +66,10 @@ private:
     jack_ringbuffer_t* outgoing_ = nullptr; // each message: its size (uint32), then its bytes
     std::mutex sendMutex_;                  // one writer at a time into the ringbuffer
 
+    // Process cycles run, and the cycle each port was first seen connected in (-1: it is not).
     std::atomic<long> cycles_{0};
-    std::atomic<long> connectedSince_{-1}; // the cycle both ports were first seen connected in
+    std::atomic<long> inConnectedSince_{-1};
+    std::atomic<long> outConnectedSince_{-1};
 
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;

@@ -84,11 +84,18 @@ public:
     void connectInstrument() {
         chooseOutput(instrument->InPortName());
         chooseInput(instrument->OutPortName());
-        // A new connection takes effect in the server's graph a cycle or two later; what goes
-        // out before then is lost, as it would be for a user who played within milliseconds
-        // of choosing the device. Wait until the stand-in has run a few cycles connected.
-        ASSERT_TRUE(handleEventsUntil([this] { return instrument->ConnectedForCycles(3); }))
-            << "the stand-in never ran connected";
+        waitUntilInstrumentConnected();
+    }
+
+    // Waits until the stand-in has run a few cycles with both its ports connected. A new
+    // connection takes effect in the server's graph a cycle or two after it was made; what goes
+    // out before then is lost, as it would be for a user who played within milliseconds of
+    // choosing the device.
+    void waitUntilInstrumentConnected() {
+        const long connectedAt = instrument->Cycles();
+        ASSERT_TRUE(handleEventsUntil([&] {
+            return instrument->ConnectedForCycles(3, connectedAt);
+        })) << "the stand-in never ran connected";
     }
 
     // Runs the user-interface thread's events until done() holds or the time runs out.
