@@ -20,6 +20,7 @@ TApplication::ErrorSink& errorSink() {
 struct KeyDelivery {
     const QEvent* event;
     QObject* receiver;
+    bool toWidget; // read when sent: the receiver may be gone by the time it is looked up
 };
 std::vector<KeyDelivery>& keyDeliveries() {
     static std::vector<KeyDelivery> deliveries;
@@ -31,7 +32,7 @@ public:
     KeyDeliveryScope(QObject* receiver, QEvent* event)
         : active_(event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
         if (active_)
-            keyDeliveries().push_back({event, receiver});
+            keyDeliveries().push_back({event, receiver, receiver->isWidgetType()});
     }
     ~KeyDeliveryScope() {
         if (active_)
@@ -70,7 +71,7 @@ QObject* TApplication::KeyReceiver(const QEvent* event) {
     // The outermost widget that got this very event: a window hands a key to its focus widget
     // first, and a popup menu hands the keys it does not use on to its menu bar.
     for (const KeyDelivery& delivery : keyDeliveries())
-        if (delivery.event == event && delivery.receiver->isWidgetType())
+        if (delivery.event == event && delivery.toWidget)
             return delivery.receiver;
     return nullptr;
 }
