@@ -415,10 +415,6 @@ bool probeSystem(RtMidi::Api api, unsigned& ports) {
     return probe(api, ports);
 }
 
-} // namespace
-
-namespace {
-
 // Why an API does not work here, in the user's words.
 std::string whyNot(RtMidi::Api api) {
     switch (api) {

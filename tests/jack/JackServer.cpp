@@ -56,8 +56,7 @@ bool clearStaleRegistry() {
     bool removed = false;
     for (const auto& entry : std::filesystem::directory_iterator("/dev/shm", ignored)) {
         const std::string name = entry.path().filename().string();
-        if (name == "jack-shm-registry" || name.rfind("jack_sem.", 0) == 0 ||
-            name.rfind("jack_", 0) == 0 || name.rfind("jack-", 0) == 0)
+        if (name.rfind("jack_", 0) == 0 || name.rfind("jack-", 0) == 0)
             removed = std::filesystem::remove(entry.path(), ignored) || removed;
     }
     return removed;
