@@ -11,6 +11,7 @@
 #include "controls/VirtualKey.h"
 #include "core/DragStep.h"
 #include "core/Errors.h"
+#include "core/GroupCommands.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
 #include "core/LibraryStore.h"
@@ -90,7 +91,6 @@ void TForm1::FormCreate() {
     selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
     selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
 
-    BuildControlTable();
     step([&] { LoadPatchNames(); });
     MidiInput1->Start();
     currentGroup = Groups.front();
@@ -240,27 +240,20 @@ void TForm1::Button1Click() {
 
 // ---------------------------------------------------------------- parameter map, transmission
 
-void TForm1::BuildControlTable() {
-    for (TDragTweak* field : AllFields) {
-        const bool mapped =
-            field->Tag1 == ParameterMap::MsbEr1 || field->Tag1 == ParameterMap::MsbEa1;
-        if (mapped && field->Tag >= 0 && field->Tag <= 127)
-            tweakByNrpn_[field->Tag1 - FirstMsb][field->Tag] = field;
-    }
-}
-
 TDragTweak* TForm1::Lookup(int msb, int lsb) const {
-    if (msb < FirstMsb || msb >= FirstMsb + MsbCount || lsb < 0 || lsb > 127)
-        return nullptr;
-    return tweakByNrpn_[msb - FirstMsb][lsb];
+    const int field = model_.tweakByNrpn(msb, lsb);
+    return field == ParameterModel::None ? nullptr : AllFields[std::size_t(field)];
 }
 
 void TForm1::SendParameter(TDragTweak* field) {
-    const auto* group = qobject_cast<const TParamGroup*>(field->parentWidget());
-    QComboBox* box = group ? channelBoxOf(group) : erchannel;
-    const int count = static_cast<int>(field->Items().size());
-    const auto messages = Nrpn::Encode(box->currentIndex(), field->Tag1, field->Tag,
-                                       Nrpn::WireValue(field->Position(), count));
+    SendParameter(field->BoundField());
+}
+
+void TForm1::SendParameter(int field) {
+    const auto& group = model_.groupDef(model_.groupOf(field));
+    const auto messages =
+        Nrpn::Encode(channelBoxOf(group)->currentIndex(), group.msb, model_.def(field).lsb,
+                     Nrpn::WireValue(model_.value(field), model_.itemCount(field)));
     for (const auto& m : messages)
         engine.SendShort(m.status, m.data1, m.data2);
 }
@@ -296,8 +289,9 @@ void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
         const auto change = decoder_.Feed(event->MidiMessage, event->Data1, event->Data2, follow);
         if (!change)
             continue;
-        if (TDragTweak* field = Lookup(change->msb, change->lsb))
-            field->SetPosition(change->value);
+        const int field = model_.tweakByNrpn(change->msb, change->lsb);
+        if (field != ParameterModel::None)
+            model_.set(field, change->value, ChangeOrigin::Instrument);
     }
 }
 
@@ -307,8 +301,8 @@ void TForm1::Timer1Timer() {
 
 // ---------------------------------------------------------------- group focus and commands
 
-QComboBox* TForm1::channelBoxOf(const TParamGroup* group) const {
-    switch (group->Def().channelBox) {
+QComboBox* TForm1::channelBoxOf(const ParameterMap::GroupDef& group) const {
+    switch (group.channelBox) {
     case ParameterMap::ChannelBox::Ea1Part1:
         return channel;
     case ParameterMap::ChannelBox::Ea1Part2:
@@ -317,6 +311,11 @@ QComboBox* TForm1::channelBoxOf(const TParamGroup* group) const {
         break;
     }
     return erchannel;
+}
+
+int TForm1::groupIndexOf(const TParamGroup* group) const {
+    const auto at = std::find(Groups.begin(), Groups.end(), group);
+    return static_cast<int>(at - Groups.begin());
 }
 
 TParamGroup* TForm1::groupOf(QWidget* widget) const {
@@ -367,7 +366,7 @@ void TForm1::er1synth1Enter(TParamGroup* sender) {
 
 void TForm1::ea1part1MouseDown(TParamGroup* sender, TMouseButton, TShiftState, int, int) {
     currentGroup = sender;
-    engine.Channel = channelBoxOf(sender)->currentIndex();
+    engine.Channel = channelBoxOf(sender->Def())->currentIndex();
 }
 
 void TForm1::PopupMenu1Popup() {
@@ -377,38 +376,24 @@ void TForm1::PopupMenu1Popup() {
     Reset1->setText(QStringLiteral("Reset ") + caption);
 }
 
-void TForm1::sendFieldFromCode(TDragTweak* field) {
-    if (field->OnMouseUp)
-        field->OnMouseUp(field, TMouseButton::mbLeft, ssLeft, 0, 0);
-}
-
 void TForm1::Random1Click() {
-    const QString step = QStringLiteral("Random ") + currentGroup->title();
-    history_->Record(step, currentGroup->Fields, [this] {
-        SharedRandom::reseedFromClock();
-        for (TDragTweak* field : currentGroup->Fields) {
-            if (field->Tag5 == 1)
-                continue;
-            const int count = static_cast<int>(field->Items().size());
-            field->SetPosition(SharedRandom::below(count - 1));
-            sendFieldFromCode(field);
-        }
-    });
+    const ParameterModel::Transaction step(model_,
+                                           QStringLiteral("Random ") + currentGroup->title());
+    SharedRandom::reseedFromClock();
+    GroupCommands::Random(model_, groupIndexOf(currentGroup),
+                          [this](int field) { SendParameter(field); });
 }
 
 void TForm1::Sendback1Click() {
-    for (TDragTweak* field : currentGroup->Fields)
-        sendFieldFromCode(field);
+    GroupCommands::SendGroup(model_, groupIndexOf(currentGroup),
+                             [this](int field) { SendParameter(field); });
 }
 
 void TForm1::Reset1Click() {
-    const QString step = QStringLiteral("Reset ") + currentGroup->title();
-    history_->Record(step, currentGroup->Fields, [this] {
-        for (TDragTweak* field : currentGroup->Fields) {
-            field->SetPosition(field->PositionDefault);
-            sendFieldFromCode(field);
-        }
-    });
+    const ParameterModel::Transaction step(model_,
+                                           QStringLiteral("Reset ") + currentGroup->title());
+    GroupCommands::Reset(model_, groupIndexOf(currentGroup),
+                         [this](int field) { SendParameter(field); });
 }
 
 // ---------------------------------------------------------------- patch library
@@ -432,12 +417,7 @@ void TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
 
     // The values as they stand when the store writes: the instruments may move fields while
     // the overwrite question is open.
-    auto patch = [group] {
-        std::vector<int> positions;
-        for (TDragTweak* field : group->Fields)
-            positions.push_back(field->Position());
-        return BuildPatchString(positions);
-    };
+    auto patch = [this, group] { return GroupCommands::PatchOf(model_, groupIndexOf(group)); };
     // The question goes by what the file holds now: another instance may have stored the
     // name since this one read its list.
     const LibraryStore::Result result = LibraryStore::Store(*libraryFile, name, patch, [&] {
@@ -488,15 +468,8 @@ void TForm1::RecallPatch(const QString& name, TParamGroup* group) {
     if (name.isEmpty())
         return; // no entry picked: nothing is found
     const QString value = libraryFile->ReadString(QLatin1String(PatchSection), name, QString());
-    int k = 0;
-    for (TDragTweak* field : group->Fields) {
-        const std::optional<int> number = PatchPair(value, k);
-        if (!number)
-            continue; // the value has ended: later fields keep their values and are not sent
-        field->SetPosition(*number);
-        ++k;
-        sendFieldFromCode(field);
-    }
+    GroupCommands::Recall(model_, groupIndexOf(group), value,
+                          [this](int field) { SendParameter(field); });
 }
 
 void TForm1::StoreClick(TParamGroup* group) {
@@ -510,6 +483,7 @@ void TForm1::RecallClick(TParamGroup* group) {
         return;
     const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
     const QString name = selected >= 0 ? ea1synth12->itemText(selected) : QString();
-    const QString step = QStringLiteral("Recall %1 into %2").arg(name, group->title());
-    history_->Record(step, group->Fields, [&] { RecallPatch(name, group); });
+    const ParameterModel::Transaction step(
+        model_, QStringLiteral("Recall %1 into %2").arg(name, group->title()));
+    RecallPatch(name, group);
 }

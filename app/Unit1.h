@@ -2,6 +2,7 @@
 
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
+#include "core/ParameterModel.h"
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
@@ -66,10 +67,11 @@ public:
     void showhint1Click();
     void Button1Click();
 
-    // Parameter map and transmission.
-    void BuildControlTable();
+    // Parameter map and transmission. The values are the model's; the fields show them.
+    ParameterModel& Model() { return model_; }
     TDragTweak* Lookup(int msb, int lsb) const;
     void SendParameter(TDragTweak* field);
+    void SendParameter(int field);
     void DragTweak35MouseUp(TDragTweak* sender, TMouseButton button, TShiftState shift, int x,
                             int y);
     void DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int x, int y);
@@ -175,16 +177,19 @@ private:
     void buildMenu();
     void setTabOrder();
     void onFocusChanged(QWidget* old, QWidget* now);
-    void sendFieldFromCode(TDragTweak* field);
-    QComboBox* channelBoxOf(const TParamGroup* group) const;
+    QComboBox* channelBoxOf(const ParameterMap::GroupDef& group) const;
+    int groupIndexOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
     void addPatchNames(QComboBox* nameBox, const QStringList& names);
     void buildMenuBar();
     void restoreKeyboardSettings();
     void showKeyboardState();
+    void endOpenDrag();
     bool typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const;
 
+    // First of the members: the fields are views of it, and the history listens to it.
+    ParameterModel model_;
     std::unique_ptr<IMidiSystem> midi_;
     // The machine's MIDI systems are probed on another thread while the window is built.
     std::future<MidiSystemChoice> midiProbe_;
@@ -194,10 +199,6 @@ private:
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
     std::unique_ptr<TEditHistory> history_;
-    // Fields by NRPN address: the ER-1's MSB 2 and the EA-1's MSB 3, LSB 0 to 127.
-    static constexpr int FirstMsb = std::min(ParameterMap::MsbEr1, ParameterMap::MsbEa1);
-    static constexpr int MsbCount = 2;
-    std::array<std::array<TDragTweak*, 128>, MsbCount> tweakByNrpn_{};
     Nrpn::Decoder decoder_;
     bool showHints_ = true;
     bool destroyed_ = false;

@@ -267,11 +267,11 @@ void TForm1::buildGroups() {
             field->SetFontColor(colourOf(f.colour));
             field->AllowLoop = false;
             field->PositionDefault = f.positionDefault;
-            field->SetPosition(f.position);
+            field->Bind(model_, static_cast<int>(AllFields.size())); // shows the start value
             field->CtrlNo = 0;
             field->Tag = f.lsb;
             field->Tag1 = def.msb;
-            field->Tag5 = f.tag5;
+            field->Tag5 = f.keptByRandom ? 1 : 0;
             field->AllowReset = true;
             field->IncrementValue = 1;
             field->setGeometry(f.x, f.y, f.width, ParameterMap::FieldHeight);
@@ -289,6 +289,7 @@ void TForm1::buildGroups() {
                 }
                 DragTweak35MouseUp(s, b, shift, x, y);
             };
+            field->OnKeypadStep = [this](TDragTweak* s) { SendParameter(s); };
             group->Fields.push_back(field);
             AllFields.push_back(field);
             makeLabel(group, latin1(f.label), f.labelX, f.labelY + 3);

@@ -7,6 +7,7 @@
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "core/AllNotesOff.h"
+#include "core/GroupCommands.h"
 #include "core/HandlerErrors.h"
 #include "core/StoredSettings.h"
 
@@ -71,10 +72,7 @@ void TForm1::buildMenuBar() {
     // The window keeps the layout's size plus the menu bar's height; nothing follows a resize.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    history_ =
-        std::make_unique<TEditHistory>([this](TDragTweak* field) { sendFieldFromCode(field); });
-    for (TDragTweak* field : AllFields)
-        history_->Watch(field);
+    history_ = std::make_unique<TEditHistory>(model_, [this](int field) { SendParameter(field); });
 
     QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
     UndoAction = history_->Stack().createUndoAction(this, QStringLiteral("Undo"));
@@ -149,20 +147,26 @@ void TForm1::buildMenuBar() {
 // ---------------------------------------------------------------- Edit
 
 void TForm1::UndoClick() {
+    endOpenDrag();
     history_->Undo();
 }
 
 void TForm1::RedoClick() {
+    endOpenDrag();
     history_->Redo();
+}
+
+void TForm1::endOpenDrag() {
+    // A drag still in progress ends here and becomes a step of its own.
+    if (const int field = model_.openEdit(); field != ParameterModel::None)
+        AllFields[std::size_t(field)]->EndDrag();
 }
 
 // ---------------------------------------------------------------- MIDI
 
 void TForm1::SendAllGroupsClick() {
     // As Send does for each group in turn; the first failed send ends it.
-    for (TParamGroup* group : Groups)
-        for (TDragTweak* field : group->Fields)
-            sendFieldFromCode(field);
+    GroupCommands::SendAll(model_, [this](int field) { SendParameter(field); });
 }
 
 void TForm1::AllNotesOffClick() {

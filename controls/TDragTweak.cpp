@@ -6,6 +6,7 @@
 #include "core/HandlerErrors.h"
 #include "core/IntegerText.h"
 #include "core/KeyCodes.h"
+#include "core/ParameterModel.h"
 
 #include <QCursor>
 #include <QFocusEvent>
@@ -68,6 +69,25 @@ TDragTweak::TDragTweak(QWidget* parent) : QWidget(parent) {
     setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
+void TDragTweak::Bind(ParameterModel& model, int field) {
+    model_ = &model;
+    field_ = field;
+    model.setView(field, [this](int value) { showValue(value); });
+    showValue(model.value(field));
+}
+
+void TDragTweak::showValue(int value) {
+    if (value >= 0 && value < items_.size())
+        SetCaption(items_[value]);
+}
+
+void TDragTweak::step(int value) {
+    if (model_)
+        model_->set(field_, value, ChangeOrigin::User);
+    else
+        SetPosition(value);
+}
+
 void TDragTweak::SetCaption(const QString& text) {
     if (text == caption_)
         return;
@@ -101,6 +121,8 @@ void TDragTweak::SetItems(const QStringList& items) {
 }
 
 int TDragTweak::Position() const {
+    if (model_)
+        return model_->value(field_);
     for (qsizetype i = 0; i < items_.size(); ++i) {
         if (QString::compare(items_[i], caption_, Qt::CaseInsensitive) == 0)
             return static_cast<int>(i);
@@ -109,6 +131,10 @@ int TDragTweak::Position() const {
 }
 
 void TDragTweak::SetPosition(int value) {
+    if (model_) {
+        model_->set(field_, value, ChangeOrigin::Program);
+        return;
+    }
     const int index = DragStep::Clamp(value, static_cast<int>(items_.size()));
     if (index < 0)
         return;
@@ -177,6 +203,11 @@ void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
         return;
     }
     setFocus(Qt::MouseFocusReason);
+    // A second button during a drag, and the press of a double-click after its reset, go on
+    // with the edit that is open.
+    if (model_)
+        model_->beginEdit(field_, dragging_ || (extra & ssDouble) != 0);
+    lastDragX = event->position().toPoint().x();
     const QPoint where = QCursor::pos();
     // The pointer hides for the drag even if the press handler fails, so the release that
     // shows it again finds it hidden and puts it back at this press.
@@ -200,6 +231,8 @@ void TDragTweak::EndDrag() {
     dragEnded_ = true;
     setCursor(Qt::PointingHandCursor);
     QCursor::setPos(pressPoint);
+    if (model_)
+        model_->endEdit(field_);
 }
 
 bool TDragTweak::event(QEvent* event) {
@@ -230,10 +263,12 @@ void TDragTweak::mousePressEvent(QMouseEvent* event) {
 void TDragTweak::mouseDoubleClickEvent(QMouseEvent* event) {
     clickArmed_ = false;
     if (event->button() == Qt::LeftButton) {
+        if (model_)
+            model_->beginEdit(field_, false);
         if (OnDblClick)
             OnDblClick(this);
         if (PositionDefault <= items_.size() - 1 && AllowReset)
-            SetPosition(PositionDefault);
+            step(PositionDefault);
     }
     pressSteps(event, ssDouble);
 }
@@ -248,10 +283,10 @@ void TDragTweak::mouseMoveEvent(QMouseEvent* event) {
         OnMouseMove(this, shift, at.x(), at.y());
     if (dragEnded_ || !DragStep::Qualifies(shift))
         return;
-    const DragStep::Result step = DragStep::Drag(Position(), static_cast<int>(items_.size()),
-                                                 at.x(), lastDragX, shift, AllowLoop);
-    if (step.changes)
-        SetPosition(step.position);
+    const DragStep::Result result = DragStep::Drag(Position(), static_cast<int>(items_.size()),
+                                                   at.x(), lastDragX, shift, AllowLoop);
+    if (result.changes)
+        step(result.position);
     lastDragX = at.x();
 }
 
@@ -267,8 +302,12 @@ void TDragTweak::mouseReleaseEvent(QMouseEvent* event) {
             dragEnded_ = false;
         return;
     }
-    if (event->buttons() == Qt::NoButton)
+    if (event->buttons() == Qt::NoButton) {
         dragging_ = false;
+        // The edit is recorded before the owner sends, so a failed send leaves it undoable.
+        if (model_)
+            model_->endEdit(field_);
+    }
     // Shown again once no button is left down, whatever the handlers below do.
     auto show = qScopeGuard([this, event] {
         if (event->buttons() == Qt::NoButton)
@@ -310,9 +349,13 @@ void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
     if (onKeyUp)
         onKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
     if (key == KeyCode::Subtract || key == KeyCode::Add) {
-        SetPosition(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
-        if (OnMouseUp)
-            OnMouseUp(this, TMouseButton::mbLeft, ssLeft, 0, 0);
+        if (model_)
+            model_->beginEdit(field_, dragging_);
+        step(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
+        if (model_ && !dragging_)
+            model_->endEdit(field_);
+        if (OnKeypadStep)
+            OnKeypadStep(this);
     }
     QWidget::keyReleaseEvent(event);
 }

@@ -3,15 +3,21 @@
 #include "core/ShiftState.h"
 
 #include <QPoint>
+#include <QPointer>
 #include <QStringList>
 #include <QWidget>
 
 #include <cstdint>
 #include <functional>
 
+class ParameterModel;
+
 // A small value field: it shows one entry of `Items` as its caption, and the shown entry is
 // its value. Dragging sideways, the keypad's plus and minus, and a double-click change it.
 // The field sends nothing itself: it raises its mouse events and its owner acts on them.
+// Bound to an entry of a parameter model, the field is a view of that entry: it shows the
+// model's value, and its own edits (drag steps, the keypad, a double-click reset) are the
+// user's changes of the model, each from press to release one edit.
 class TDragTweak : public QWidget {
     Q_OBJECT
 public:
@@ -24,6 +30,10 @@ public:
 
     explicit TDragTweak(QWidget* parent = nullptr);
 
+    // Shows entry `field` of `model` from now on. `Items` must be that field's list.
+    void Bind(ParameterModel& model, int field);
+    int BoundField() const { return field_; }
+
     // The shown text. Position is worked out from it on every read.
     QString Caption() const { return caption_; }
     void SetCaption(const QString& text);
@@ -34,6 +44,7 @@ public:
     QStringList& ItemsRef() { return items_; } // in-place change; the caption stays
     void SetItems(const QStringList& items);
 
+    // A bound field reads and writes its model entry (a write is a change by the program).
     int Position() const;
     void SetPosition(int value);
 
@@ -52,6 +63,8 @@ public:
     // Raises EConvertError ("'%s' is not a valid integer value") for text that is no integer.
     void SetCtrlNoHEX(const QString& text);
 
+    // X of the last move this field handled; a press sets it to the press point, so the first
+    // move of a drag steps by where it went from there.
     int lastDragX = 0;
     QPoint pressPoint;
 
@@ -64,6 +77,9 @@ public:
 
     MouseEvent OnMouseDown;
     MouseEvent OnMouseUp;
+    // The keypad's plus or minus has stepped the value (or left it at the end of the list):
+    // the owner sends it.
+    NotifyEvent OnKeypadStep;
     MouseMoveEvent OnMouseMove;
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
@@ -93,6 +109,9 @@ protected:
 
 private:
     void pressSteps(QMouseEvent* event, TShiftState extra);
+    // A step of the user's: the model's entry when bound.
+    void step(int value);
+    void showValue(int value);
 
     QString caption_;
     QStringList items_;
@@ -103,6 +122,8 @@ private:
     bool shownFocused_ = false;
     bool dragging_ = false;
     bool dragEnded_ = false; // until the next press
+    QPointer<ParameterModel> model_;
+    int field_ = -1;
 };
 
 // Shift state of a Qt mouse or key event as the program's bit set.

@@ -39,7 +39,7 @@ struct FieldDef {
     std::string_view name;  // component name, e.g. "DragTweak1"
     std::string_view label; // text of the label beside it
     int lsb;                // NRPN LSB (the field's Tag)
-    int tag5;               // 1: the group Random command leaves it alone
+    bool keptByRandom;      // the group Random command leaves it alone (levels, portamento)
     ValueList values;
     int positionDefault;
     int position; // shown at start

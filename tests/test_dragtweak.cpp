@@ -61,6 +61,9 @@ protected:
         tweak->OnMouseMove = [this](TDragTweak* t, TShiftState s, int x, int y) {
             add("move at " + std::to_string(t->Position()), s, x, y);
         };
+        tweak->OnKeypadStep = [this](TDragTweak* t) {
+            log.push_back("keypad step at " + std::to_string(t->Position()));
+        };
         tweak->OnClick = [this](TDragTweak*) { log.push_back("click"); };
         tweak->OnDblClick = [this](TDragTweak*) { log.push_back("dblclick"); };
         tweak->OnEnter = [this](TDragTweak* t) {
@@ -226,6 +229,24 @@ TEST_F(DragTweakTest, MoveRaisesOnMouseMoveBeforeItsStep) {
     }
 }
 
+TEST_F(DragTweakTest, TheFirstMoveOfADragStepsByWhereItWentFromThePress) {
+    tweak->SetItems(numbers(128));
+    tweak->SetPosition(100);
+    // A Shift-drag one move to the left lowers the value, whatever came before.
+    press(Qt::LeftButton, {20, 5});
+    move(Qt::LeftButton, Qt::ShiftModifier, {15, 5});
+    release(Qt::LeftButton, {15, 5});
+    EXPECT_EQ(tweak->Position(), 90);
+    // A later drag pressed left of where the last one ended still steps up to the right.
+    press(Qt::LeftButton, {30, 5});
+    move(Qt::LeftButton, Qt::NoModifier, {300, 5});
+    release(Qt::LeftButton, {300, 5});
+    press(Qt::LeftButton, {5, 5});
+    move(Qt::LeftButton, Qt::NoModifier, {8, 5});
+    release(Qt::LeftButton, {8, 5});
+    EXPECT_EQ(tweak->Position(), 92);
+}
+
 TEST_F(DragTweakTest, DragHidesThePointerAndPutsItBackAtThePressPoint) {
     tweak->SetItems(numbers(128));
     tweak->SetPosition(126);
@@ -319,7 +340,7 @@ TEST_F(DragTweakTest, KeypadReleaseStepsOnceAndSends) {
                                std::to_string(c.start < 0 ? -1 : c.start));
         }
         if (c.sends)
-            expected.push_back("up mbLeft shift=" + std::to_string(ssLeft) + " 0,0");
+            expected.push_back("keypad step at " + std::to_string(c.position));
         EXPECT_EQ(log, expected) << c.name;
     }
 }
