@@ -1,12 +1,12 @@
 #include "TApplication.h"
 
+#include "app/KeyRouter.h"
 #include "core/HandlerErrors.h"
 #include "midi/TMIDIappUtil.h"
 
 #include <QMessageBox>
 
 #include <exception>
-#include <vector>
 
 namespace {
 TApplication::ErrorSink& errorSink() {
@@ -14,36 +14,6 @@ TApplication::ErrorSink& errorSink() {
     return sink;
 }
 
-// The key events being delivered, innermost last, each with the object it was sent to. An
-// event loop run by a handler (an error box) delivers its own keys on top and they are gone
-// again when it returns.
-struct KeyDelivery {
-    const QEvent* event;
-    QObject* receiver;
-    bool toWidget; // read when sent: the receiver may be gone by the time it is looked up
-};
-std::vector<KeyDelivery>& keyDeliveries() {
-    static std::vector<KeyDelivery> deliveries;
-    return deliveries;
-}
-
-class KeyDeliveryScope {
-public:
-    KeyDeliveryScope(QObject* receiver, QEvent* event)
-        : active_(event->type() == QEvent::KeyPress || event->type() == QEvent::KeyRelease) {
-        if (active_)
-            keyDeliveries().push_back({event, receiver, receiver->isWidgetType()});
-    }
-    ~KeyDeliveryScope() {
-        if (active_)
-            keyDeliveries().pop_back();
-    }
-    KeyDeliveryScope(const KeyDeliveryScope&) = delete;
-    KeyDeliveryScope& operator=(const KeyDeliveryScope&) = delete;
-
-private:
-    bool active_;
-};
 } // namespace
 
 TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
@@ -55,7 +25,7 @@ TApplication::TApplication(int& argc, char** argv) : QApplication(argc, argv) {
 }
 
 bool TApplication::notify(QObject* receiver, QEvent* event) {
-    const KeyDeliveryScope delivery(receiver, event);
+    const KeyRouter::Delivery delivery(receiver, event);
     // The last resort: handlers catch their own errors where the toolkit entered them.
     try {
         return QApplication::notify(receiver, event);
@@ -65,15 +35,6 @@ bool TApplication::notify(QObject* receiver, QEvent* event) {
         ShowException(QStringLiteral("Unknown error"));
     }
     return true;
-}
-
-QObject* TApplication::KeyReceiver(const QEvent* event) {
-    // The outermost widget that got this very event: a window hands a key to its focus widget
-    // first, and a popup menu hands the keys it does not use on to its menu bar.
-    for (const KeyDelivery& delivery : keyDeliveries())
-        if (delivery.event == event && delivery.toWidget)
-            return delivery.receiver;
-    return nullptr;
 }
 
 QString TApplication::WithFullStop(const QString& message) {

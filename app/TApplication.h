@@ -14,11 +14,6 @@ public:
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;
 
-    // The widget a key event being delivered was sent to first, before Qt or a popup menu
-    // handed it on to any other (the widget with the focus when the key came); null for an
-    // event not being delivered.
-    static QObject* KeyReceiver(const QEvent* event);
-
     // Shows the error box for an error text (with the full stop rule applied).
     static void ShowException(const QString& message);
     // Replaces the error box, for tests.

@@ -3,12 +3,12 @@
 #include "Unit1.h"
 
 #include "app/DeviceBoxes.h"
+#include "app/KeyRouter.h"
 #include "app/TApplication.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
-#include "controls/VirtualKey.h"
 #include "core/DragStep.h"
 #include "core/Errors.h"
 #include "core/GroupCommands.h"
@@ -103,6 +103,7 @@ void TForm1::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    keys_->Stop();
     // Notes still held would sound on after the ports close.
     engine.ReleaseAllHeld();
     const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
@@ -146,56 +147,9 @@ void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
     engine.HandleKeyUp(key, shift);
 }
 
-bool TForm1::eventFilter(QObject* watched, QEvent* event) {
-    const QEvent::Type type = event->type();
-    if (type == QEvent::ToolTip && !showHints_)
-        return true;
-    if (type != QEvent::KeyPress && type != QEvent::KeyRelease)
-        return false;
-    auto* widget = qobject_cast<QWidget*>(watched);
-    if (!widget)
-        return false;
-    if (widget->window() != this) {
-        // A key released into a popup menu, a drop-down list or a box of the program still
-        // stops what its press started here. Releasing a key that is not held does nothing,
-        // so a release that Qt hands on to the popup's parent cannot stop anything twice.
-        auto* keyEvent = static_cast<QKeyEvent*>(event);
-        if (type == QEvent::KeyRelease && !keyEvent->isAutoRepeat() && !destroyed_) {
-            std::uint16_t key = VirtualKeyOf(keyEvent);
-            const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
-            if (key != 0)
-                HandlerErrors::Guard([&] { FormKeyUp(key, shift); });
-        }
-        return false;
-    }
-    // Qt passes an ignored key on to the parents; preview it only at its first receiver. That
-    // is where it was sent, not where the focus is now: an error box shown by the preview moves
-    // the focus before the parents get the key.
-    QObject* first = TApplication::KeyReceiver(event);
-    if (!first)
-        first = QApplication::focusWidget() ? QApplication::focusWidget() : this;
-    if (widget != first)
-        return false;
-    auto* keyEvent = static_cast<QKeyEvent*>(event);
-    std::uint16_t key = VirtualKeyOf(keyEvent);
-    // Return in the name box would pick the entry that matches the typed text; a typed name
-    // must select nothing, so recall always needs a pick from the list.
-    const bool nameBoxReturn =
-        (widget == ea1synth12->lineEdit() || widget == ea1synth12) &&
-        (keyEvent->key() == Qt::Key_Return || keyEvent->key() == Qt::Key_Enter);
-    if (key == 0)
-        return nameBoxReturn;
-    const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
-    if (type == QEvent::KeyPress) {
-        // Typing a name plays nothing; a release still stops what its press started elsewhere.
-        if (typesIntoNameBox(widget, keyEvent))
-            return false;
-        HandlerErrors::Guard([&] { FormKeyDown(key, shift); });
-    } else if (!keyEvent->isAutoRepeat()) {
-        // X11 turns a held key's repeat into release/press pairs: only the real release counts.
-        HandlerErrors::Guard([&] { FormKeyUp(key, shift); });
-    }
-    return nameBoxReturn;
+bool TForm1::eventFilter(QObject*, QEvent* event) {
+    // Hints show only while "Show hint" is ticked.
+    return event->type() == QEvent::ToolTip && !showHints_;
 }
 
 void TForm1::changeEvent(QEvent* event) {

@@ -30,6 +30,7 @@ class QPushButton;
 class QTimer;
 class DeviceBoxes;
 class IniFile;
+class KeyRouter;
 class StoredSettings;
 class TDragTweak;
 class TEditHistory;
@@ -186,7 +187,6 @@ private:
     void restoreKeyboardSettings();
     void showKeyboardState();
     void endOpenDrag();
-    bool typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const;
 
     // First of the members: the fields are views of it, and the history listens to it.
     ParameterModel model_;
@@ -199,6 +199,7 @@ private:
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
     std::unique_ptr<TEditHistory> history_;
+    KeyRouter* keys_ = nullptr;
     Nrpn::Decoder decoder_;
     bool showHints_ = true;
     bool destroyed_ = false;

@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "app/DeviceBoxes.h"
+#include "app/KeyRouter.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -168,7 +169,15 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     engine.Playmode = pmNote;
 
     // Key preview: the window sees every key before the focused control does.
-    qApp->installEventFilter(this);
+    keys_ = new KeyRouter(
+        this, ea1synth12,
+        [this](std::uint16_t& key, TShiftState shift) {
+            HandlerErrors::Guard([&] { FormKeyDown(key, shift); });
+        },
+        [this](std::uint16_t& key, TShiftState shift) {
+            HandlerErrors::Guard([&] { FormKeyUp(key, shift); });
+        });
+    qApp->installEventFilter(this); // the hints' switch
     connect(qApp, &QApplication::focusChanged, this, &TForm1::onFocusChanged);
 
     FormCreate();

@@ -275,13 +275,3 @@ void TForm1::AboutClick() {
     box->setAttribute(Qt::WA_DeleteOnClose);
     box->open();
 }
-
-// ---------------------------------------------------------------- the name box
-
-bool TForm1::typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const {
-    // A key that types a character into the library's name box goes to the box alone.
-    if (widget != ea1synth12->lineEdit() && widget != ea1synth12)
-        return false;
-    const QString text = event->text();
-    return !text.isEmpty() && text.front().isPrint();
-}
