@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProgramName.h"
+
 #include <QApplication>
 
 #include <functional>
@@ -9,7 +11,7 @@
 class TApplication : public QApplication {
     Q_OBJECT
 public:
-    static constexpr const char* Title = "Morvish pad";
+    static constexpr const char* Title = ProgramName;
 
     TApplication(int& argc, char** argv);
     bool notify(QObject* receiver, QEvent* event) override;

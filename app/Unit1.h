@@ -1,8 +1,10 @@
 #pragma once
 
+#include "core/LibraryLocation.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/ParameterModel.h"
+#include "core/ProgramName.h"
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
@@ -44,8 +46,8 @@ class TShape;
 class TForm1 : public QWidget {
     Q_OBJECT
 public:
-    static constexpr const char* Caption = "Morvish pad";
-    static constexpr const char* LibraryFileName = "morvish.lib";
+    static constexpr const char* Caption = ProgramName;
+    static constexpr const char* LibraryFileName = LibraryLocation::FileName;
 
     // `midi` defaults to the machine's MIDI system; `libraryFolder` to the folder that
     // LibraryLocation chooses for the program's folder.

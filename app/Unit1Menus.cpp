@@ -9,6 +9,7 @@
 #include "core/AllNotesOff.h"
 #include "core/GroupCommands.h"
 #include "core/HandlerErrors.h"
+#include "core/ProgramName.h"
 #include "core/StoredSettings.h"
 
 #include <QAction>
@@ -268,7 +269,8 @@ void TForm1::KeyboardMapClick() {
 }
 
 void TForm1::AboutClick() {
-    auto* box = new QMessageBox(QMessageBox::Information, QStringLiteral("About Morvish pad"),
+    auto* box = new QMessageBox(QMessageBox::Information,
+                                QStringLiteral("About %1").arg(QLatin1String(ProgramName)),
                                 HelpWindows::AboutText(), QMessageBox::Ok, this);
     box->setObjectName(QStringLiteral("AboutBox"));
     box->setTextFormat(Qt::RichText);

@@ -25,7 +25,9 @@ namespace {
 constexpr int DefaultWidth = 185;
 constexpr int DefaultHeight = 41;
 
-std::optional<TMouseButton> buttonOf(Qt::MouseButton button) {
+} // namespace
+
+std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button) {
     switch (button) {
     case Qt::LeftButton:
         return TMouseButton::mbLeft;
@@ -37,8 +39,6 @@ std::optional<TMouseButton> buttonOf(Qt::MouseButton button) {
         return std::nullopt;
     }
 }
-
-} // namespace
 
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons) {
     TShiftState shift = 0;
@@ -197,7 +197,7 @@ void TDragTweak::paintEvent(QPaintEvent*) {
 // own button, a release no longer holds the released one.
 
 void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
-    const std::optional<TMouseButton> button = buttonOf(event->button());
+    const std::optional<TMouseButton> button = MouseButtonOf(event->button());
     if (!button) {
         event->ignore();
         return;
@@ -291,7 +291,7 @@ void TDragTweak::mouseMoveEvent(QMouseEvent* event) {
 }
 
 void TDragTweak::mouseReleaseEvent(QMouseEvent* event) {
-    const std::optional<TMouseButton> button = buttonOf(event->button());
+    const std::optional<TMouseButton> button = MouseButtonOf(event->button());
     if (!button) {
         event->ignore();
         return;

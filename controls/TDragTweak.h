@@ -9,6 +9,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <optional>
 
 class ParameterModel;
 
@@ -125,6 +126,9 @@ private:
     QPointer<ParameterModel> model_;
     int field_ = -1;
 };
+
+// The program's name of a Qt mouse button; none for the others (back, forward, ...).
+std::optional<TMouseButton> MouseButtonOf(Qt::MouseButton button);
 
 // Shift state of a Qt mouse or key event as the program's bit set.
 TShiftState ShiftStateOf(Qt::KeyboardModifiers modifiers, Qt::MouseButtons buttons);

@@ -13,11 +13,8 @@ TParamGroup::TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent)
 void TParamGroup::mousePressEvent(QMouseEvent* event) {
     // A press that a label passed on to us is not a press on the box itself.
     if (childAt(event->position().toPoint()) == nullptr && OnMouseDown) {
-        TMouseButton button = TMouseButton::mbLeft;
-        if (event->button() == Qt::RightButton)
-            button = TMouseButton::mbRight;
-        else if (event->button() == Qt::MiddleButton)
-            button = TMouseButton::mbMiddle;
+        // Buttons without a name of ours count as the left one.
+        const TMouseButton button = MouseButtonOf(event->button()).value_or(TMouseButton::mbLeft);
         const QPoint p = event->position().toPoint();
         OnMouseDown(this, button, ShiftStateOf(event->modifiers(), event->buttons()), p.x(), p.y());
     }

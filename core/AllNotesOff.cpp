@@ -1,5 +1,7 @@
 #include "AllNotesOff.h"
 
+#include "core/MidiChannel.h"
+
 #include <algorithm>
 
 namespace AllNotesOff {
@@ -8,7 +10,7 @@ std::vector<Message> Messages(std::span<const int> channels) {
     std::vector<int> done;
     std::vector<Message> out;
     for (int channel : channels) {
-        const int index = channel >= 0 && channel <= 15 ? channel : 0;
+        const int index = ChannelIndex(channel);
         if (std::find(done.begin(), done.end(), index) != done.end())
             continue;
         done.push_back(index);

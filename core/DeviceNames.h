@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/ProgramName.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -7,7 +9,7 @@
 namespace DeviceNames {
 
 // The name the program gives itself in every MIDI system; ports of that name are its own.
-inline constexpr const char* OwnClient = "Morvish pad";
+inline constexpr const char* OwnClient = ProgramName;
 // The entry that leaves the program's own port open, unconnected, for other programs.
 inline constexpr const char* VirtualPort = "Morvish pad (virtual port)";
 

@@ -9,5 +9,8 @@
 // pattern ("$FFFFFFFF" is -1). Where `acceptZeroX` is set, "0x" introduces hexadecimal too.
 std::optional<int> ParseInteger(const QString& text, bool acceptZeroX = false);
 
+// The value of a hexadecimal digit in either case, or -1 for any other character.
+int HexDigitValue(QChar c);
+
 // The conversion failure's text: "'<text>' is not a valid integer value".
 QString NotAnIntegerText(const QString& text);

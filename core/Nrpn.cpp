@@ -1,5 +1,7 @@
 #include "Nrpn.h"
 
+#include "core/MidiChannel.h"
+
 namespace Nrpn {
 
 int WireValue(int position, int itemCount) {
@@ -7,8 +9,7 @@ int WireValue(int position, int itemCount) {
 }
 
 std::array<ShortMessage, 3> Encode(int channelIndex, int msb, int lsb, int value) {
-    const auto status = static_cast<std::uint8_t>(
-        0xB0 + (channelIndex >= 0 && channelIndex <= 15 ? channelIndex : 0));
+    const auto status = static_cast<std::uint8_t>(0xB0 + ChannelIndex(channelIndex));
     return {{{status, ControllerMsb, static_cast<std::uint8_t>(msb)},
              {status, ControllerLsb, static_cast<std::uint8_t>(lsb)},
              {status, ControllerDataEntry, static_cast<std::uint8_t>(value)}}};

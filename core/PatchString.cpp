@@ -25,17 +25,6 @@ QString Printable(QString text) {
     return text;
 }
 
-int HexDigit(QChar c) {
-    const char16_t u = c.unicode();
-    if (u >= '0' && u <= '9')
-        return u - '0';
-    if (u >= 'A' && u <= 'F')
-        return u - 'A' + 10;
-    if (u >= 'a' && u <= 'f')
-        return u - 'a' + 10;
-    return -1;
-}
-
 } // namespace
 
 QString BuildPatchString(const std::vector<int>& positions) {
@@ -53,7 +42,7 @@ std::optional<int> PatchPair(const QString& value, int k) {
     const QString pair = value.mid(begin, 2);
     int number = 0;
     for (const QChar c : pair) {
-        const int digit = HexDigit(c);
+        const int digit = HexDigitValue(c);
         if (digit < 0)
             throw EConvertError(
                 NotAnIntegerText(QStringLiteral("$") + Printable(pair)).toStdString());

@@ -1,5 +1,7 @@
 #include "TMIDIappUtil.h"
 
+#include "core/MidiChannel.h"
+
 #include "TMidiInput.h"
 #include "TMidiOutput.h"
 #include "core/KeyCodes.h"
@@ -106,11 +108,6 @@ bool isMidiNote(int note) {
     return note >= 0 && note <= 127;
 }
 
-// A channel outside 0..15 (a channel box without a selection) plays on the first channel.
-int channelIndex(int channel) {
-    return channel >= 0 && channel <= 15 ? channel : 0;
-}
-
 } // namespace
 
 TMIDIappUtil::TMIDIappUtil() = default;
@@ -184,7 +181,7 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
         if (sustainHeld_)
             return;
         sustainHeld_ = true;
-        sustainChannel_ = channelIndex(Channel);
+        sustainChannel_ = ChannelIndex(Channel);
         SendShort(0xB0 + sustainChannel_, SustainController, 64);
         break;
     case KeyCode::F3:
@@ -221,12 +218,12 @@ void TMIDIappUtil::HandleKeyUp(std::uint16_t key, TShiftState) {
 void TMIDIappUtil::NotesOn(int offset) {
     const ModeNotes& mode = modeOf(Playmode);
     const int base = Octave * 12 + offset + transpose_;
-    const int status = 0x90 + channelIndex(Channel);
+    const int status = 0x90 + ChannelIndex(Channel);
     // The notes are recorded before any goes out, so that a press whose send fails part way
     // still has its release stop what did go out.
     HeldKey& key = held_[offset];
     key.sounding = true;
-    key.channel = channelIndex(Channel);
+    key.channel = ChannelIndex(Channel);
     key.count = 0;
     for (int i = 0; i < mode.count; ++i)
         if (const int note = base + mode.intervals[i]; isMidiNote(note))
@@ -264,7 +261,7 @@ void TMIDIappUtil::NotesOff(int offset) {
     // No press recorded: the notes the key plays now.
     const ModeNotes& mode = modeOf(Playmode);
     const int base = Octave * 12 + offset + transpose_;
-    const int status = 0x80 + channelIndex(Channel);
+    const int status = 0x80 + ChannelIndex(Channel);
     for (int i = 0; i < mode.count; ++i) {
         const int note = base + mode.intervals[i];
         if (isMidiNote(note))
