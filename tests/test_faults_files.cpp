@@ -1,8 +1,8 @@
 // Faults around the program's files: a store killed half way, a library or folder that cannot
 // be written, a full disk, settings and libraries full of junk.
 
-#include "StoreSequence.h"
-#include "WriteProtection.h"
+#include "support/StoreSequence.h"
+#include "support/WriteProtection.h"
 #include "support/FormFixture.h"
 
 #include "core/IniFile.h"

@@ -1,4 +1,4 @@
-#include "FreeSpace.h"
+#include "support/FreeSpace.h"
 #include "support/FormFixture.h"
 
 #include <QAction>

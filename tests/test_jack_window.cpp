@@ -1,7 +1,7 @@
 // The main window over the libjack JACK ports, against a private JACK server and a client that
 // stands in for the instruments: what the user does reaches the instrument byte for byte, and
 // what the instrument sends moves the window.
-#include "FreeSpace.h"
+#include "support/FreeSpace.h"
 #include "jack/JackServer.h"
 #include "support/JackWindowFixture.h"
 
