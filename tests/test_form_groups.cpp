@@ -1,5 +1,5 @@
-#include "support/FreeSpace.h"
 #include "support/FormFixture.h"
+#include "support/FreeSpace.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,5 +1,5 @@
-#include "support/WriteProtection.h"
 #include "support/FormFixture.h"
+#include "support/WriteProtection.h"
 
 #include <QDir>
 #include <QFile>

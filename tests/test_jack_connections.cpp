@@ -115,7 +115,7 @@ TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName
     release();
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     ASSERT_TRUE(instrument->Send({0xB9, 0x63, 0x02}));
-    EXPECT_TRUE(handleEventsUntil([&] { return form->rxNrpnMsb() == 2; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnMsb() == 2; }));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
@@ -180,10 +180,10 @@ TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen
     ASSERT_FALSE(HasFatalFailure());
     auto later = standIn("latecomer");
     EXPECT_TRUE(
-        handleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within))
+        HandleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within))
         << listed(form->outbox);
     EXPECT_TRUE(
-        handleEventsUntil([&] { return form->inbox->findText("latecomer:out") >= 0; }, Within))
+        HandleEventsUntil([&] { return form->inbox->findText("latecomer:out") >= 0; }, Within))
         << listed(form->inbox);
     instrument = std::move(later);
     connectInstrument();
@@ -194,9 +194,9 @@ TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen
     // And a client that leaves, not chosen, leaves the lists.
     auto gone = standIn("passing");
     ASSERT_TRUE(
-        handleEventsUntil([&] { return form->outbox->findText("passing:in") >= 0; }, Within));
+        HandleEventsUntil([&] { return form->outbox->findText("passing:in") >= 0; }, Within));
     gone.reset();
-    EXPECT_TRUE(handleEventsUntil([&] { return form->outbox->findText("passing:in") < 0; }, Within))
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->outbox->findText("passing:in") < 0; }, Within))
         << listed(form->outbox);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
@@ -212,10 +212,10 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     ASSERT_TRUE(observer.valid());
 
     instrument.reset();
-    EXPECT_TRUE(handleEventsUntil(
+    EXPECT_TRUE(HandleEventsUntil(
         [&] { return form->outbox->currentText() == "standin:in (not connected)"; }, Within))
         << form->outbox->currentText().toStdString();
-    EXPECT_TRUE(handleEventsUntil(
+    EXPECT_TRUE(HandleEventsUntil(
         [&] { return form->inbox->currentText() == "standin:out (not connected)"; }, Within));
     EXPECT_EQ(form->outbox->toolTip(), "MIDI output — JACK: standin:in (not connected)");
     release();
@@ -234,8 +234,8 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
 
     // It comes back: both ports take it with no user action.
     instrument = standIn("standin");
-    EXPECT_TRUE(handleEventsUntil([&] { return form->MidiOutput1->IsOpen(); }, Within));
-    EXPECT_TRUE(handleEventsUntil([&] { return form->MidiInput1->IsOpen(); }, Within));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->MidiOutput1->IsOpen(); }, Within));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->MidiInput1->IsOpen(); }, Within));
     EXPECT_EQ(form->outbox->currentText(), "standin:in");
     waitUntilInstrumentConnected();
     ASSERT_FALSE(HasFatalFailure());
@@ -243,7 +243,7 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 77}}))
         ASSERT_TRUE(instrument->Send(m));
-    EXPECT_TRUE(handleEventsUntil([&] { return field("DragTweak35")->Position() == 77; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return field("DragTweak35")->Position() == 77; }));
     EXPECT_TRUE(other->Received().empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
@@ -267,12 +267,12 @@ TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) 
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 33}}))
         ASSERT_TRUE(instrument->Send(m));
-    EXPECT_TRUE(handleEventsUntil([&] { return field("DragTweak35")->Position() == 33; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return field("DragTweak35")->Position() == 33; }));
 
     // The lists changing leaves the other program's connections alone.
     auto later = standIn("latecomer");
     ASSERT_TRUE(
-        handleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within));
+        HandleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within));
     EXPECT_EQ(observer.connections("Morvish pad:out"),
               std::vector<std::string>{instrument->InPortName()});
     EXPECT_EQ(form->outbox->currentText(), Virtual);

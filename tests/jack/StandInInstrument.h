@@ -37,6 +37,10 @@ public:
 
     // Process cycles run so far.
     long Cycles() const { return cycles_; }
+    // True once `cycles` process cycles have run after `mark`, a Cycles() read before. Three
+    // cycles after a message went out of "out" (WaitUntilSent), a port connected to it has
+    // had it in its own process callback; a message never seen by then was never coming.
+    bool RanCyclesSince(long mark, int cycles) const { return cycles_ - mark >= cycles; }
     // True once `cycles` process cycles counted after `after` have run with the port connected
     // to something (for ConnectedForCycles, both ports). A new connection takes effect in the
     // server's graph a cycle or two after it was made, and what goes out before then is lost;
