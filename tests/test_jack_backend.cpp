@@ -3,6 +3,7 @@
 // server is frozen, the loss of the server, and the device lists.
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
+#include "jack/StandInWaits.h"
 #include "support/EventWaits.h"
 
 #include "core/Errors.h"
@@ -112,8 +113,8 @@ protected:
         JackTest::SetUp();
         if (HasFatalFailure())
             return;
-        instrument = std::make_unique<StandInInstrument>("standin");
-        ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+        instrument = MakeStandIn();
+        ASSERT_TRUE(instrument->IsValid());
         out = system.makeOutput();
         in = system.makeInput();
     }
@@ -121,20 +122,17 @@ protected:
         const int device = indexOf(*out, instrument->InPortName());
         ASSERT_GE(device, 0) << joined(listed(*out, *in));
         ASSERT_TRUE(out->open(device));
-        waitUntilConnected(&StandInInstrument::InConnectedForCycles);
+        waitUntilConnected(StandInPorts::In);
     }
     void openInput(IMidiInBackend::Callback callback) {
         const int device = indexOf(*in, instrument->OutPortName());
         ASSERT_GE(device, 0) << joined(listed(*out, *in));
         ASSERT_TRUE(in->open(device, std::move(callback)));
-        waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+        waitUntilConnected(StandInPorts::Out);
     }
     // Until the connection just made is in the server's graph: what goes out before is lost.
-    void waitUntilConnected(bool (StandInInstrument::*connected)(int, long) const) {
-        const long connectedAt = instrument->Cycles();
-        ASSERT_TRUE(HandleEventsUntil([&] {
-            return (instrument.get()->*connected)(3, connectedAt);
-        })) << "the connection never took effect";
+    void waitUntilConnected(StandInPorts ports) {
+        ASSERT_TRUE(WaitUntilConnected(*instrument, ports)) << "the connection never took effect";
     }
     void sendAll(const std::vector<Message>& messages) {
         for (const Message& m : messages)
@@ -163,7 +161,7 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     input.Open();
     ASSERT_TRUE(input.IsOpen());
     input.Start();
-    waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+    waitUntilConnected(StandInPorts::Out);
 
     // Each message a JACK event of its own; the first never ends.
     sendAll({{0xF0, 0x42, 0x30, 0x00},
@@ -191,7 +189,7 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     input.Close();
     input.Open();
     input.Start();
-    waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+    waitUntilConnected(StandInPorts::Out);
     got.clear();
     sendAll({{0x30, 0xF7}, {0xB0, 0x06, 0x21}});
     ASSERT_TRUE(HandleEventsUntil([&] { return !got.empty(); }));
@@ -383,8 +381,8 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     std::unique_ptr<JackServer> second;
     std::string error;
     ASSERT_TRUE(first->Start(10s, error)) << error;
-    auto instrument = std::make_unique<StandInInstrument>("standin");
-    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+    auto instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
 
     auto system = std::make_unique<JackMidiSystem>();
     auto out = system->makeOutput();
@@ -418,12 +416,11 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
 
     second = std::make_unique<JackServer>(serverName("new"));
     ASSERT_TRUE(second->Start(10s, error)) << error;
-    instrument = std::make_unique<StandInInstrument>("standin");
-    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+    instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
     ASSERT_TRUE(out->open(outDevice)) << "output not found again on the new server";
     ASSERT_TRUE(in->open(inDevice, inbox.callback())) << "input not found again on the new server";
-    const long connectedAt = instrument->Cycles();
-    ASSERT_TRUE(HandleEventsUntil([&] { return instrument->ConnectedForCycles(3, connectedAt); }));
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::Both));
     EXPECT_EQ(trySend(*out, {0xB0, 0x06, 0x02}), "");
     EXPECT_TRUE(instrument->WaitForReceived(1, 10s)) << "nothing sent arrived on the new server";
     EXPECT_EQ(instrument->Received(), (std::vector<Message>{{0xB0, 0x06, 0x02}}));

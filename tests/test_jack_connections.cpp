@@ -77,11 +77,6 @@ protected:
     std::vector<Message> pitchSequence() const {
         return nrpnSequence(0xB9, 2, {{2, field("DragTweak35")->Position()}});
     }
-    static std::unique_ptr<StandInInstrument> standIn(const char* name) {
-        auto s = std::make_unique<StandInInstrument>(name);
-        EXPECT_TRUE(s->IsValid()) << s->Error();
-        return s;
-    }
     // Starts the window again on the stored settings, its old one closed first.
     void restart() {
         form.reset();
@@ -92,8 +87,8 @@ protected:
 };
 
 TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName) {
-    auto first = standIn("first");
-    instrument = standIn("second");
+    auto first = MakeStandIn("first");
+    instrument = MakeStandIn("second");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     connectInstrument();
@@ -120,7 +115,7 @@ TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName
 }
 
 TEST_F(JackConnections, SettingsWithoutNamesStillLoadByNumber) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     const int out = form->outbox->findText("standin:in");
@@ -142,7 +137,7 @@ TEST_F(JackConnections, SettingsWithoutNamesStillLoadByNumber) {
 }
 
 TEST_F(JackConnections, ProgramHasOneReadableClientAndIsNeverListedOrWiredToItself) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     Observer observer;
@@ -175,10 +170,10 @@ TEST_F(JackConnections, ProgramHasOneReadableClientAndIsNeverListedOrWiredToItse
 }
 
 TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
-    auto later = standIn("latecomer");
+    auto later = MakeStandIn("latecomer");
     EXPECT_TRUE(
         HandleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within))
         << listed(form->outbox);
@@ -192,7 +187,7 @@ TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
 
     // And a client that leaves, not chosen, leaves the lists.
-    auto gone = standIn("passing");
+    auto gone = MakeStandIn("passing");
     ASSERT_TRUE(
         HandleEventsUntil([&] { return form->outbox->findText("passing:in") >= 0; }, Within));
     gone.reset();
@@ -202,8 +197,8 @@ TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen
 }
 
 TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhenItReturns) {
-    auto other = standIn("other");
-    instrument = standIn("standin");
+    auto other = MakeStandIn("other");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     connectInstrument();
@@ -233,7 +228,7 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     errors.clear();
 
     // It comes back: both ports take it with no user action.
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     EXPECT_TRUE(HandleEventsUntil([&] { return form->MidiOutput1->IsOpen(); }, Within));
     EXPECT_TRUE(HandleEventsUntil([&] { return form->MidiInput1->IsOpen(); }, Within));
     EXPECT_EQ(form->outbox->currentText(), "standin:in");
@@ -249,7 +244,7 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
 }
 
 TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_GE(WindowSupport::ChooseDevice(*form, form->outbox, Virtual), 0) << listed(form->outbox);
@@ -270,7 +265,7 @@ TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) 
     EXPECT_TRUE(HandleEventsUntil([&] { return field("DragTweak35")->Position() == 33; }));
 
     // The lists changing leaves the other program's connections alone.
-    auto later = standIn("latecomer");
+    auto later = MakeStandIn("latecomer");
     ASSERT_TRUE(
         HandleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within));
     EXPECT_EQ(observer.connections("Morvish pad:out"),
@@ -282,7 +277,7 @@ TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) 
 }
 
 TEST_F(JackConnections, SystemNameIsMatchedWithoutLetterCaseAndAnUnknownOneShowsTheBox) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     const struct {
         const char* value;
         const char* error;

@@ -2,6 +2,7 @@
 // stands in for the instruments.
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
+#include "jack/StandInWaits.h"
 #include "support/EventWaits.h"
 
 #include "core/Errors.h"
@@ -32,8 +33,8 @@ protected:
         if (HasFatalFailure())
             return;
         // The instrument is there before the ports, which count the devices when created.
-        instrument = std::make_unique<StandInInstrument>("standin");
-        ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+        instrument = MakeStandIn();
+        ASSERT_TRUE(instrument->IsValid());
         system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
         engine.OUTPUT = &output();
         engine.INPUT = &input();
@@ -66,9 +67,7 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
     output().Open();
     ASSERT_TRUE(output().IsOpen());
     EXPECT_EQ(output().ProductName().toStdString(), instrument->InPortName());
-    const long connectedAt = instrument->Cycles();
-    ASSERT_TRUE(
-        HandleEventsUntil([&] { return instrument->InConnectedForCycles(3, connectedAt); }));
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::In));
 
     std::vector<Message> expected = {{0xB0, 0x63, 0x03}, {0xB0, 0x62, 0x08}, {0xB0, 0x06, 0x64}};
     for (int i = 0; i < 300; ++i)
@@ -113,9 +112,7 @@ TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {
     input().Open();
     ASSERT_TRUE(input().IsOpen());
     input().Start();
-    const long connectedAt = instrument->Cycles();
-    ASSERT_TRUE(
-        HandleEventsUntil([&] { return instrument->OutConnectedForCycles(3, connectedAt); }));
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::Out));
 
     const std::vector<Message> sent = {
         {0xF8},

@@ -158,8 +158,8 @@ void JackServerLoss::run(bool crash, bool sameName) {
         first.reset();
     std::unique_ptr<JackServer> second = startServer(sameName ? "old" : "new");
     ASSERT_TRUE(second);
-    instrument = std::make_unique<StandInInstrument>("standin");
-    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+    instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
 
     // The boxes still list the devices as they were at start: choosing the same entries
     // again finds them by name on the new server.

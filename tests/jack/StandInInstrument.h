@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -79,3 +80,7 @@ private:
     mutable std::condition_variable arrived_;
     std::vector<Message> received_;
 };
+
+// A stand-in of that client name on the running server; when it cannot be made, the test fails
+// with the reason (not fatally: check IsValid() before using it).
+std::unique_ptr<StandInInstrument> MakeStandIn(const std::string& clientName = "standin");

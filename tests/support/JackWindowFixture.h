@@ -1,6 +1,7 @@
 #pragma once
 
 #include "jack/StandInInstrument.h"
+#include "jack/StandInWaits.h"
 
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
@@ -38,8 +39,8 @@ public:
         if (::testing::Test::HasFatalFailure())
             return;
         if (!instrument) {
-            instrument = std::make_unique<StandInInstrument>("standin");
-            ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+            instrument = MakeStandIn();
+            ASSERT_TRUE(instrument->IsValid());
         }
         form = WindowSupport::StartWindow(
             midi ? std::move(midi) : std::make_unique<JackMidiSystem>(), dir.path());
@@ -75,15 +76,11 @@ public:
         waitUntilInstrumentConnected();
     }
 
-    // Waits until the stand-in has run a few cycles with both its ports connected. A new
-    // connection takes effect in the server's graph a cycle or two after it was made; what goes
-    // out before then is lost, as it would be for a user who played within milliseconds of
-    // choosing the device.
+    // Waits until the stand-in has run a few cycles with both its ports connected: what goes
+    // out before is lost.
     void waitUntilInstrumentConnected() {
-        const long connectedAt = instrument->Cycles();
-        ASSERT_TRUE(HandleEventsUntil([&] {
-            return instrument->ConnectedForCycles(3, connectedAt);
-        })) << "the stand-in never ran connected";
+        ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::Both))
+            << "the stand-in never ran connected";
     }
 
     // The messages at the stand-in once `count` have arrived, checked to be all that came: a
