@@ -20,12 +20,7 @@ const QString Virtual = QLatin1String(DeviceNames::VirtualPort);
 
 class FormDevices : public FormFixture {
 protected:
-    static QStringList entries(const QComboBox* box) {
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list.append(box->itemText(i));
-        return list;
-    }
+    static QStringList entries(const QComboBox* box) { return WindowSupport::Entries(box); }
     void clickField(const char* name = "DragTweak9") {
         QTest::mouseClick(field(name), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
     }

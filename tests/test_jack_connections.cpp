@@ -59,12 +59,7 @@ class JackConnections : public JackTest, public JackWindowFixture {
 protected:
     void TearDown() override { TearDownWindow(); }
 
-    static QStringList entries(const QComboBox* box) {
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list.append(box->itemText(i));
-        return list;
-    }
+    static QStringList entries(const QComboBox* box) { return WindowSupport::Entries(box); }
     static std::string listed(const QComboBox* box) {
         return entries(box).join(", ").toStdString();
     }

@@ -42,8 +42,7 @@ protected:
     static void dragTo(TDragTweak* f, QPoint local) { Mouse::DragTo(f, local); }
 
     void pressFreeSpace(const char* name, Qt::MouseButton button = Qt::LeftButton) {
-        TParamGroup* g = group(name);
-        QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), FreeSpace(g)));
+        ClickFreeSpace(group(name), button);
     }
 };
 

@@ -93,12 +93,7 @@ protected:
     }
 
     // The names the library's name box lists.
-    QStringList names() const {
-        QStringList list;
-        for (int i = 0; i < form->ea1synth12->count(); ++i)
-            list.append(form->ea1synth12->itemText(i));
-        return list;
-    }
+    QStringList names() const { return WindowSupport::Entries(form->ea1synth12); }
 
     // Types into the name box as the user would, replacing what it held.
     void typeName(const QString& name) {

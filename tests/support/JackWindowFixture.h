@@ -53,19 +53,13 @@ public:
     }
 
     void chooseOutput(const std::string& name) {
-        QStringList listed;
-        for (int i = 0; i < form->outbox->count(); ++i)
-            listed.append(form->outbox->itemText(i));
         ASSERT_GE(WindowSupport::ChooseDevice(*form, form->outbox, QString::fromStdString(name)), 0)
-            << listed.join(", ").toStdString();
+            << WindowSupport::Entries(form->outbox).join(", ").toStdString();
         ASSERT_TRUE(form->MidiOutput1->IsOpen());
     }
     void chooseInput(const std::string& name) {
-        QStringList listed;
-        for (int i = 0; i < form->inbox->count(); ++i)
-            listed.append(form->inbox->itemText(i));
         ASSERT_GE(WindowSupport::ChooseDevice(*form, form->inbox, QString::fromStdString(name)), 0)
-            << listed.join(", ").toStdString();
+            << WindowSupport::Entries(form->inbox).join(", ").toStdString();
         ASSERT_TRUE(form->MidiInput1->IsOpen());
         ASSERT_TRUE(form->MidiInput1->IsStarted());
     }

@@ -72,6 +72,13 @@ bool WriteLibraryFile(const QString& path, const QByteArray& bytes) {
     return file.write(bytes) == bytes.size();
 }
 
+QStringList Entries(const QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
+}
+
 int ChooseDevice(TForm1& form, QComboBox* box, const QString& name) {
     const int index = box->findText(name, Qt::MatchExactly);
     if (index < 0)

@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -54,6 +55,9 @@ struct MemoryWindow {
 
 // Writes a library file whole; false when it cannot be written.
 bool WriteLibraryFile(const QString& path, const QByteArray& bytes);
+
+// The entries a box lists, in order.
+QStringList Entries(const QComboBox* box);
 
 // Picks the entry called `name` and raises the box's change handler, as a pick from the
 // list does. Returns the entry's index, -1 when the name is not listed.
