@@ -6,7 +6,6 @@
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
-#include "core/StoredSettings.h"
 #include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
@@ -16,7 +15,6 @@
 
 #include <QComboBox>
 #include <QFile>
-#include <QSettings>
 #include <QTemporaryDir>
 
 #if MORVISH_BENCH_JACK
@@ -44,20 +42,9 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-struct Window {
-    QTemporaryDir dir;
-    std::shared_ptr<MemoryMidiBus> bus = std::make_shared<MemoryMidiBus>();
-    std::unique_ptr<TForm1> form;
-
-    explicit Window(std::unique_ptr<IMidiSystem> system = nullptr) {
-        WindowSupport::UseSettingsFolder(dir.path());
-        bus->outputNames = {"out"};
-        bus->inputNames = {"in"};
-        WindowSupport::StoreSetting(StoredSettings::KeyOut, QStringLiteral("0"));
-        WindowSupport::StoreSetting(StoredSettings::KeyIn, QStringLiteral("0"));
-        if (!system)
-            system = std::make_unique<MemoryMidiSystem>(bus);
-        form = WindowSupport::StartWindow(std::move(system), dir.path());
+// A shown window on the in-memory system, output device "out" and input device "in" open.
+struct Window : WindowSupport::MemoryWindow {
+    Window() {
         form->show();
         QCoreApplication::processEvents();
     }
@@ -128,9 +115,13 @@ void benchSendJack() {
         std::printf("sending through JACK: skipped (stand-in client failed)\n");
         return;
     }
-    auto system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
-    Window w(std::move(system));
-    TForm1& form = *w.form;
+    QTemporaryDir dir;
+    WindowSupport::UseSettingsFolder(dir.path());
+    const auto window =
+        WindowSupport::StartWindow(std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK), dir.path());
+    TForm1& form = *window;
+    form.show();
+    QCoreApplication::processEvents();
     int device = -1;
     for (int i = 0; i < form.outbox->count(); ++i)
         if (form.outbox->itemText(i).contains(QString::fromStdString(instrument.InPortName())))

@@ -5,7 +5,7 @@
 //   store_child --hold-lock <library>              takes the library's lock and holds it until
 //                                                  killed
 
-#include "StoreSequence.h"
+#include "support/StoreSequence.h"
 
 #include "core/Errors.h"
 #include "core/IniFile.h"

@@ -2,12 +2,12 @@
 #include "controls/TDragTweak.h"
 #include "controls/VirtualKey.h"
 #include "core/Errors.h"
+#include "support/Mouse.h"
 
 #include <QCursor>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -85,20 +85,19 @@ protected:
                       std::to_string(y));
     }
 
+    // The field's mouse events, from tests/support/Mouse.h.
     void mouse(QEvent::Type type, Qt::MouseButton button, Qt::MouseButtons buttons,
                Qt::KeyboardModifiers modifiers, QPoint local) {
-        QMouseEvent event(type, local, tweak->mapTo(host.get(), local), tweak->mapToGlobal(local),
-                          button, buttons, modifiers);
-        QApplication::sendEvent(tweak, &event);
+        Mouse::Send(tweak, type, local, button, buttons, modifiers);
     }
     void press(Qt::MouseButton b, QPoint at, Qt::MouseButtons held = {}) {
-        mouse(QEvent::MouseButtonPress, b, held | b, Qt::NoModifier, at);
+        Mouse::Press(tweak, b, at, Qt::NoModifier, held);
     }
     void release(Qt::MouseButton b, QPoint at, Qt::MouseButtons held = {}) {
-        mouse(QEvent::MouseButtonRelease, b, held, Qt::NoModifier, at);
+        Mouse::Release(tweak, b, at, Qt::NoModifier, held);
     }
     void move(Qt::MouseButtons held, Qt::KeyboardModifiers mods, QPoint at) {
-        mouse(QEvent::MouseMove, Qt::NoButton, held, mods, at);
+        Mouse::Move(tweak, at, held, mods);
     }
     void key(QEvent::Type type, int k, Qt::KeyboardModifiers mods, bool autoRepeat = false) {
         QKeyEvent event(type, k, mods, QString(), autoRepeat);
@@ -408,7 +407,7 @@ TEST_F(DragTweakTest, MenuOrOtherWindowDoesNotTakeTheFocusLook) {
     QMenu menu;
     menu.addAction(QStringLiteral("item"));
     menu.popup(host->mapToGlobal(QPoint(150, 150)));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     menu.close();
     QWidget second;
     second.show();
@@ -421,7 +420,7 @@ TEST_F(DragTweakTest, MenuOrOtherWindowDoesNotTakeTheFocusLook) {
     EXPECT_EQ(log, Log{});
     // A real focus move while the menu is open still counts.
     menu.popup(host->mapToGlobal(QPoint(150, 150)));
-    QTest::qWait(20);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&menu));
     other->setFocus();
     menu.close();
     EXPECT_FALSE(tweak->font().bold());

@@ -1,11 +1,12 @@
 // Faults around the program's files: a store killed half way, a library or folder that cannot
 // be written, a full disk, settings and libraries full of junk.
 
-#include "StoreSequence.h"
-#include "WriteProtection.h"
 #include "support/FormFixture.h"
+#include "support/StoreSequence.h"
+#include "support/WriteProtection.h"
 
 #include "core/IniFile.h"
+#include "core/StoredSettings.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
@@ -15,6 +16,7 @@
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSettings>
 #include <QThread>
 
 #include <cerrno>

@@ -7,6 +7,9 @@
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
+#include <QPointer>
+#include <QTimer>
+
 #include <string>
 
 namespace {
@@ -17,12 +20,7 @@ const QString Virtual = QLatin1String(DeviceNames::VirtualPort);
 
 class FormDevices : public FormFixture {
 protected:
-    static QStringList entries(const QComboBox* box) {
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list.append(box->itemText(i));
-        return list;
-    }
+    static QStringList entries(const QComboBox* box) { return WindowSupport::Entries(box); }
     void clickField(const char* name = "DragTweak9") {
         QTest::mouseClick(field(name), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
     }
@@ -217,20 +215,41 @@ TEST_F(FormDevices, OwnPortIsOfferedWhereTheSystemHasOneAndRememberedByName) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
+// Notes the poll timer: the timer of the poll interval whose tick made the boxes list anew.
+class PollTimerSpy : public QObject {
+public:
+    PollTimerSpy() { QCoreApplication::instance()->installEventFilter(this); }
+    ~PollTimerSpy() override { QCoreApplication::instance()->removeEventFilter(this); }
+    QPointer<QTimer> timer;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() == QEvent::Timer)
+            if (auto* t = qobject_cast<QTimer*>(watched); t && t->interval() == DeviceWatch::PollMs)
+                timer = t;
+        return false;
+    }
+};
+
 TEST_F(FormDevices, SystemThatDoesNotReportChangesIsPolledOnlyWhileTheWindowIsShown) {
     bus->reportsChanges = false;
     TForm1& w = start();
+    PollTimerSpy spy;
     bus->outputNames = {"Out A", "Out B", "Out C"};
     EXPECT_TRUE(QTest::qWaitFor([&] { return w.outbox->count() == 3; }, DeviceWatch::PollMs + 500));
+    ASSERT_NE(spy.timer, nullptr) << "the lists were not polled";
 
+    // Hidden, nothing is left to poll: the timer stands, and the lists stay as they were.
     w.hide();
     bus->outputNames = {"Out A"};
-    QTest::qWait(DeviceWatch::PollMs + 300);
+    EXPECT_FALSE(spy.timer->isActive());
+    QCoreApplication::processEvents();
     EXPECT_EQ(w.outbox->count(), 3);
-    // Shown again, it looks at once.
+    // Shown again, it looks at once, and polls on.
     w.show();
     handleNotices();
     EXPECT_EQ(entries(w.outbox), (QStringList{"Out A"}));
+    EXPECT_TRUE(spy.timer->isActive());
 }
 
 } // namespace

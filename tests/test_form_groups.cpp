@@ -1,5 +1,5 @@
-#include "FreeSpace.h"
 #include "support/FormFixture.h"
+#include "support/FreeSpace.h"
 
 #include <QAction>
 #include <QApplication>
@@ -16,13 +16,8 @@ namespace {
 
 class FormGroupsTest : public FormFixture {
 protected:
-    // Through the window, as the platform delivers it: a right press there also asks for the
-    // context menu.
     void pressFreeSpace(const char* name, Qt::MouseButton button = Qt::LeftButton) {
-        TParamGroup* g = group(name);
-        const QPoint at = FreeSpace(g);
-        ASSERT_EQ(g->childAt(at), nullptr);
-        QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), at));
+        ClickFreeSpace(group(name), button);
     }
 
     // A click that neither drags nor double-clicks: the field takes the focus and its release

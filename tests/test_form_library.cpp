@@ -1,5 +1,5 @@
-#include "WriteProtection.h"
 #include "support/FormFixture.h"
+#include "support/WriteProtection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "support/FormFixture.h"
+#include "support/Mouse.h"
 
 #include "midi/TMidiOutput.h"
 
@@ -6,7 +7,6 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QMenu>
-#include <QMouseEvent>
 
 #include <functional>
 #include <string>
@@ -25,10 +25,7 @@ protected:
     // A move with buttons held, as the platform reports it during a drag.
     void dragTo(TDragTweak* f, QPoint local, Qt::KeyboardModifiers modifiers = Qt::NoModifier,
                 Qt::MouseButtons held = Qt::LeftButton) {
-        QCursor::setPos(f->mapToGlobal(local));
-        QMouseEvent move(QEvent::MouseMove, local, f->mapToGlobal(local), Qt::NoButton, held,
-                         modifiers);
-        QApplication::sendEvent(f, &move);
+        Mouse::DragTo(f, local, held, modifiers);
     }
 
     // The values of the NRPN sequences sent so far; each must be a whole sequence for `f`.

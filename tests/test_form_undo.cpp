@@ -1,11 +1,9 @@
 #include "support/FormFixture.h"
+#include "support/Mouse.h"
 
 #include "controls/EditHistory.h"
 
 #include <QAction>
-#include <QApplication>
-#include <QCursor>
-#include <QMouseEvent>
 
 #include <functional>
 
@@ -22,16 +20,7 @@ protected:
 
     // Press, `steps` moves to the right with the button held, release: one drag.
     void drag(const char* name, int steps) {
-        TDragTweak* f = field(name);
-        QCursor::setPos(f->mapToGlobal(PressAt));
-        QTest::mousePress(f, Qt::LeftButton, Qt::NoModifier, PressAt);
-        for (int i = 1; i <= steps; ++i) {
-            const QPoint at = PressAt + QPoint(5 * i, 0);
-            QMouseEvent move(QEvent::MouseMove, at, f->mapToGlobal(at), Qt::NoButton,
-                             Qt::LeftButton, Qt::NoModifier);
-            QApplication::sendEvent(f, &move);
-        }
-        QTest::mouseRelease(f, Qt::LeftButton, Qt::NoModifier, PressAt + QPoint(5 * steps, 0));
+        Mouse::DragSteps(field(name), PressAt, QPoint(5, 0), steps);
     }
 
     void keypad(const char* name, Qt::Key key) {

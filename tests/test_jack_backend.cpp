@@ -3,6 +3,8 @@
 // server is frozen, the loss of the server, and the device lists.
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
+#include "jack/StandInWaits.h"
+#include "support/EventWaits.h"
 
 #include "core/Errors.h"
 #include "midi/JackMidiSystem.h"
@@ -18,12 +20,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <stdexcept>
 #include <string>
-#include <thread>
 #include <unistd.h>
 #include <vector>
 
@@ -32,17 +32,6 @@ namespace {
 using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 using Clock = std::chrono::steady_clock;
-
-bool waitUntil(const std::function<bool()>& done, std::chrono::milliseconds timeout = 10s) {
-    const auto deadline = Clock::now() + timeout;
-    while (!done()) {
-        if (Clock::now() > deadline)
-            return false;
-        QCoreApplication::processEvents();
-        std::this_thread::sleep_for(1ms);
-    }
-    return true;
-}
 
 int indexOf(IMidiOutBackend& port, const std::string& name) {
     const int count = port.portCount();
@@ -89,7 +78,7 @@ public:
         return messages_;
     }
     bool waitFor(std::size_t count, std::chrono::milliseconds timeout = 10s) const {
-        return waitUntil([&] { return messages().size() >= count; }, timeout);
+        return HandleEventsUntil([&] { return messages().size() >= count; }, timeout);
     }
     void clear() {
         std::lock_guard lock(mutex_);
@@ -124,8 +113,8 @@ protected:
         JackTest::SetUp();
         if (HasFatalFailure())
             return;
-        instrument = std::make_unique<StandInInstrument>("standin");
-        ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+        instrument = MakeStandIn();
+        ASSERT_TRUE(instrument->IsValid());
         out = system.makeOutput();
         in = system.makeInput();
     }
@@ -133,19 +122,17 @@ protected:
         const int device = indexOf(*out, instrument->InPortName());
         ASSERT_GE(device, 0) << joined(listed(*out, *in));
         ASSERT_TRUE(out->open(device));
-        waitUntilConnected(&StandInInstrument::InConnectedForCycles);
+        waitUntilConnected(StandInPorts::In);
     }
     void openInput(IMidiInBackend::Callback callback) {
         const int device = indexOf(*in, instrument->OutPortName());
         ASSERT_GE(device, 0) << joined(listed(*out, *in));
         ASSERT_TRUE(in->open(device, std::move(callback)));
-        waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+        waitUntilConnected(StandInPorts::Out);
     }
     // Until the connection just made is in the server's graph: what goes out before is lost.
-    void waitUntilConnected(bool (StandInInstrument::*connected)(int, long) const) {
-        const long connectedAt = instrument->Cycles();
-        ASSERT_TRUE(waitUntil([&] { return (instrument.get()->*connected)(3, connectedAt); }))
-            << "the connection never took effect";
+    void waitUntilConnected(StandInPorts ports) {
+        ASSERT_TRUE(WaitUntilConnected(*instrument, ports)) << "the connection never took effect";
     }
     void sendAll(const std::vector<Message>& messages) {
         for (const Message& m : messages)
@@ -174,7 +161,7 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     input.Open();
     ASSERT_TRUE(input.IsOpen());
     input.Start();
-    waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+    waitUntilConnected(StandInPorts::Out);
 
     // Each message a JACK event of its own; the first never ends.
     sendAll({{0xF0, 0x42, 0x30, 0x00},
@@ -187,7 +174,7 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
                                            {0xB0, 0x62, 0x02},
                                            {0xB0, 0x06, 0x20},
                                            {0xF0, 0x42, 0x30, 0x00, 0x01, 0xF7}};
-    ASSERT_TRUE(waitUntil([&] { return got.size() >= expected.size(); }))
+    ASSERT_TRUE(HandleEventsUntil([&] { return got.size() >= expected.size(); }))
         << got.size() << " of " << expected.size() << " arrived";
     EXPECT_EQ(got, expected);
 
@@ -195,14 +182,17 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     // for a message.
     ASSERT_TRUE(instrument->Send({0xF0, 0x42}));
     ASSERT_TRUE(instrument->WaitUntilSent(2s));
-    std::this_thread::sleep_for(30ms);
+    const long begunAt = instrument->Cycles();
+    ASSERT_TRUE(HandleEventsUntil([&] { return instrument->RanCyclesSince(begunAt, 3); }))
+        << "the port never had the beginning of the message";
+    ASSERT_TRUE(instrument->OutConnectedForCycles(3, begunAt)) << "the port left mid-message";
     input.Close();
     input.Open();
     input.Start();
-    waitUntilConnected(&StandInInstrument::OutConnectedForCycles);
+    waitUntilConnected(StandInPorts::Out);
     got.clear();
     sendAll({{0x30, 0xF7}, {0xB0, 0x06, 0x21}});
-    ASSERT_TRUE(waitUntil([&] { return !got.empty(); }));
+    ASSERT_TRUE(HandleEventsUntil([&] { return !got.empty(); }));
     EXPECT_EQ(got, (std::vector<Message>{{0xB0, 0x06, 0x21}}));
 
     // Closed, nothing more is handed on.
@@ -210,7 +200,9 @@ TEST_F(JackBackendReception, UnfinishedExclusiveMessageDoesNotEndReception) {
     got.clear();
     sendAll({{0xB0, 0x06, 0x22}});
     ASSERT_TRUE(instrument->WaitUntilSent(2s));
-    waitUntil([] { return false; }, 50ms);
+    const long sentAt = instrument->Cycles();
+    ASSERT_TRUE(HandleEventsUntil([&] { return instrument->RanCyclesSince(sentAt, 3); }));
+    QCoreApplication::processEvents(); // a notice posted in the last cycle
     EXPECT_TRUE(got.empty());
 }
 
@@ -229,7 +221,7 @@ TEST_F(JackBackendReception, EndlessExclusiveMessageKeepsMemoryBounded) {
         Message piece(Piece, 0x11);
         if (sent == 0)
             piece.front() = 0xF0;
-        ASSERT_TRUE(waitUntil([&] { return instrument->Send(piece); }, 5s));
+        ASSERT_TRUE(HandleEventsUntil([&] { return instrument->Send(piece); }, 5s));
     }
     sendAll({cc});
     ASSERT_TRUE(inbox.waitFor(1));
@@ -258,9 +250,12 @@ TEST_F(JackBackendReception, OutputArrivesWholeAndInOrder) {
     expected.insert(expected.begin() + 100, dump);
     for (const Message& m : expected)
         ASSERT_EQ(trySend(*out, m), "");
+    // A marker after them: once it is in, whatever came before it has come.
+    const Message marker = {0x8F, 0x7F, 0x00};
+    ASSERT_EQ(trySend(*out, marker), "");
+    expected.push_back(marker);
     ASSERT_TRUE(instrument->WaitForReceived(expected.size(), 10s))
         << instrument->Received().size() << " of " << expected.size() << " arrived";
-    std::this_thread::sleep_for(30ms);
     EXPECT_EQ(instrument->Received(), expected);
 
     out->close();
@@ -294,11 +289,11 @@ TEST_F(JackBackendReception, PortsChangedHandlerHearsNewClients) {
     system.setPortsChangedHandler([&] { ++changes; });
     ASSERT_GT(out->portCount(), 0); // makes the client
     // The notices of the client's own ports come first; only a new client's count here.
-    waitUntil([] { return false; }, 100ms);
+    HandleEventsUntil([] { return false; }, 100ms);
     changes = 0;
     StandInInstrument second("standin2");
     ASSERT_TRUE(second.IsValid()) << second.Error();
-    EXPECT_TRUE(waitUntil([&] { return changes > 0; }, 5s));
+    EXPECT_TRUE(HandleEventsUntil([&] { return changes > 0; }, 5s));
     system.setPortsChangedHandler(nullptr);
 }
 
@@ -340,7 +335,7 @@ TEST_F(JackBackendStall, SendsNeverWaitForAFrozenServer) {
 
     server->Resume();
     const Message marker = {0xB9, 0x06, 0x7F};
-    ASSERT_TRUE(waitUntil([&] { return trySend(*out, marker).empty(); }))
+    ASSERT_TRUE(HandleEventsUntil([&] { return trySend(*out, marker).empty(); }))
         << "sends still refused after the server went on";
     // A busy machine makes the server miss cycles once it goes on again, and JACK drops the MIDI
     // of a missed cycle; so the marker goes again until one arrives. A client that has stopped
@@ -352,7 +347,7 @@ TEST_F(JackBackendStall, SendsNeverWaitForAFrozenServer) {
     const auto deadline = Clock::now() + 120s;
     bool arrived = false;
     while (!arrived && Clock::now() < deadline) {
-        arrived = waitUntil(markerArrived, 5s);
+        arrived = HandleEventsUntil(markerArrived, 5s);
         if (!arrived)
             trySend(*out, marker);
     }
@@ -386,8 +381,8 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     std::unique_ptr<JackServer> second;
     std::string error;
     ASSERT_TRUE(first->Start(10s, error)) << error;
-    auto instrument = std::make_unique<StandInInstrument>("standin");
-    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+    auto instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
 
     auto system = std::make_unique<JackMidiSystem>();
     auto out = system->makeOutput();
@@ -406,7 +401,7 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
     // vain, the JACK library frees the clients of the dead one.
     instrument.reset();
     std::string last;
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(HandleEventsUntil([&] {
         last = trySend(*out, {0xB0, 0x06, 0x01});
         return last == MidiText::ServerGone;
     })) << "the shutdown was not heard; last send: "
@@ -421,12 +416,11 @@ TEST(JackBackendLoss, SendsRefusedThenTheDeviceIsFoundOnANewServer) {
 
     second = std::make_unique<JackServer>(serverName("new"));
     ASSERT_TRUE(second->Start(10s, error)) << error;
-    instrument = std::make_unique<StandInInstrument>("standin");
-    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+    instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
     ASSERT_TRUE(out->open(outDevice)) << "output not found again on the new server";
     ASSERT_TRUE(in->open(inDevice, inbox.callback())) << "input not found again on the new server";
-    const long connectedAt = instrument->Cycles();
-    ASSERT_TRUE(waitUntil([&] { return instrument->ConnectedForCycles(3, connectedAt); }));
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::Both));
     EXPECT_EQ(trySend(*out, {0xB0, 0x06, 0x02}), "");
     EXPECT_TRUE(instrument->WaitForReceived(1, 10s)) << "nothing sent arrived on the new server";
     EXPECT_EQ(instrument->Received(), (std::vector<Message>{{0xB0, 0x06, 0x02}}));

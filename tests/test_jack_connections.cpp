@@ -59,12 +59,7 @@ class JackConnections : public JackTest, public JackWindowFixture {
 protected:
     void TearDown() override { TearDownWindow(); }
 
-    static QStringList entries(const QComboBox* box) {
-        QStringList list;
-        for (int i = 0; i < box->count(); ++i)
-            list.append(box->itemText(i));
-        return list;
-    }
+    static QStringList entries(const QComboBox* box) { return WindowSupport::Entries(box); }
     static std::string listed(const QComboBox* box) {
         return entries(box).join(", ").toStdString();
     }
@@ -77,11 +72,6 @@ protected:
     std::vector<Message> pitchSequence() const {
         return nrpnSequence(0xB9, 2, {{2, field("DragTweak35")->Position()}});
     }
-    static std::unique_ptr<StandInInstrument> standIn(const char* name) {
-        auto s = std::make_unique<StandInInstrument>(name);
-        EXPECT_TRUE(s->IsValid()) << s->Error();
-        return s;
-    }
     // Starts the window again on the stored settings, its old one closed first.
     void restart() {
         form.reset();
@@ -92,8 +82,8 @@ protected:
 };
 
 TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName) {
-    auto first = standIn("first");
-    instrument = standIn("second");
+    auto first = MakeStandIn("first");
+    instrument = MakeStandIn("second");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     connectInstrument();
@@ -115,12 +105,12 @@ TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName
     release();
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     ASSERT_TRUE(instrument->Send({0xB9, 0x63, 0x02}));
-    EXPECT_TRUE(handleEventsUntil([&] { return form->rxNrpnMsb() == 2; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnMsb() == 2; }));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 TEST_F(JackConnections, SettingsWithoutNamesStillLoadByNumber) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     const int out = form->outbox->findText("standin:in");
@@ -142,7 +132,7 @@ TEST_F(JackConnections, SettingsWithoutNamesStillLoadByNumber) {
 }
 
 TEST_F(JackConnections, ProgramHasOneReadableClientAndIsNeverListedOrWiredToItself) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     Observer observer;
@@ -175,15 +165,15 @@ TEST_F(JackConnections, ProgramHasOneReadableClientAndIsNeverListedOrWiredToItse
 }
 
 TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
-    auto later = standIn("latecomer");
+    auto later = MakeStandIn("latecomer");
     EXPECT_TRUE(
-        handleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within))
+        HandleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within))
         << listed(form->outbox);
     EXPECT_TRUE(
-        handleEventsUntil([&] { return form->inbox->findText("latecomer:out") >= 0; }, Within))
+        HandleEventsUntil([&] { return form->inbox->findText("latecomer:out") >= 0; }, Within))
         << listed(form->inbox);
     instrument = std::move(later);
     connectInstrument();
@@ -192,18 +182,18 @@ TEST_F(JackConnections, ClientStartedLaterIsListedWithinTwoSecondsAndCanBeChosen
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
 
     // And a client that leaves, not chosen, leaves the lists.
-    auto gone = standIn("passing");
+    auto gone = MakeStandIn("passing");
     ASSERT_TRUE(
-        handleEventsUntil([&] { return form->outbox->findText("passing:in") >= 0; }, Within));
+        HandleEventsUntil([&] { return form->outbox->findText("passing:in") >= 0; }, Within));
     gone.reset();
-    EXPECT_TRUE(handleEventsUntil([&] { return form->outbox->findText("passing:in") < 0; }, Within))
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->outbox->findText("passing:in") < 0; }, Within))
         << listed(form->outbox);
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhenItReturns) {
-    auto other = standIn("other");
-    instrument = standIn("standin");
+    auto other = MakeStandIn("other");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     connectInstrument();
@@ -212,10 +202,10 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     ASSERT_TRUE(observer.valid());
 
     instrument.reset();
-    EXPECT_TRUE(handleEventsUntil(
+    EXPECT_TRUE(HandleEventsUntil(
         [&] { return form->outbox->currentText() == "standin:in (not connected)"; }, Within))
         << form->outbox->currentText().toStdString();
-    EXPECT_TRUE(handleEventsUntil(
+    EXPECT_TRUE(HandleEventsUntil(
         [&] { return form->inbox->currentText() == "standin:out (not connected)"; }, Within));
     EXPECT_EQ(form->outbox->toolTip(), "MIDI output — JACK: standin:in (not connected)");
     release();
@@ -233,9 +223,9 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     errors.clear();
 
     // It comes back: both ports take it with no user action.
-    instrument = standIn("standin");
-    EXPECT_TRUE(handleEventsUntil([&] { return form->MidiOutput1->IsOpen(); }, Within));
-    EXPECT_TRUE(handleEventsUntil([&] { return form->MidiInput1->IsOpen(); }, Within));
+    instrument = MakeStandIn("standin");
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->MidiOutput1->IsOpen(); }, Within));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->MidiInput1->IsOpen(); }, Within));
     EXPECT_EQ(form->outbox->currentText(), "standin:in");
     waitUntilInstrumentConnected();
     ASSERT_FALSE(HasFatalFailure());
@@ -243,13 +233,13 @@ TEST_F(JackConnections, ChosenClientThatExitsIsShownNotConnectedAndReconnectsWhe
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 77}}))
         ASSERT_TRUE(instrument->Send(m));
-    EXPECT_TRUE(handleEventsUntil([&] { return field("DragTweak35")->Position() == 77; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return field("DragTweak35")->Position() == 77; }));
     EXPECT_TRUE(other->Received().empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     SetUpWindow();
     ASSERT_FALSE(HasFatalFailure());
     ASSERT_GE(WindowSupport::ChooseDevice(*form, form->outbox, Virtual), 0) << listed(form->outbox);
@@ -267,12 +257,12 @@ TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) 
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 33}}))
         ASSERT_TRUE(instrument->Send(m));
-    EXPECT_TRUE(handleEventsUntil([&] { return field("DragTweak35")->Position() == 33; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return field("DragTweak35")->Position() == 33; }));
 
     // The lists changing leaves the other program's connections alone.
-    auto later = standIn("latecomer");
+    auto later = MakeStandIn("latecomer");
     ASSERT_TRUE(
-        handleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within));
+        HandleEventsUntil([&] { return form->outbox->findText("latecomer:in") >= 0; }, Within));
     EXPECT_EQ(observer.connections("Morvish pad:out"),
               std::vector<std::string>{instrument->InPortName()});
     EXPECT_EQ(form->outbox->currentText(), Virtual);
@@ -282,7 +272,7 @@ TEST_F(JackConnections, ClientConnectedToTheVirtualPortReceivesWhatAFieldSends) 
 }
 
 TEST_F(JackConnections, SystemNameIsMatchedWithoutLetterCaseAndAnUnknownOneShowsTheBox) {
-    instrument = standIn("standin");
+    instrument = MakeStandIn("standin");
     const struct {
         const char* value;
         const char* error;

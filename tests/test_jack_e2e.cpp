@@ -2,6 +2,8 @@
 // stands in for the instruments.
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
+#include "jack/StandInWaits.h"
+#include "support/EventWaits.h"
 
 #include "core/Errors.h"
 #include "midi/RtMidiBackend.h"
@@ -15,7 +17,6 @@
 
 #include <chrono>
 #include <cstdlib>
-#include <functional>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -32,8 +33,8 @@ protected:
         if (HasFatalFailure())
             return;
         // The instrument is there before the ports, which count the devices when created.
-        instrument = std::make_unique<StandInInstrument>("standin");
-        ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+        instrument = MakeStandIn();
+        ASSERT_TRUE(instrument->IsValid());
         system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
         engine.OUTPUT = &output();
         engine.INPUT = &input();
@@ -48,19 +49,6 @@ protected:
         if (!in)
             in = std::make_unique<TMidiInput>(system->makeInput());
         return *in;
-    }
-
-    // Runs the user-interface thread's side until done() holds or the time runs out.
-    static bool handleNoticesUntil(const std::function<bool()>& done,
-                                   std::chrono::milliseconds timeout = 10s) {
-        const auto deadline = std::chrono::steady_clock::now() + timeout;
-        while (!done()) {
-            if (std::chrono::steady_clock::now() > deadline)
-                return false;
-            QCoreApplication::processEvents();
-            std::this_thread::sleep_for(1ms);
-        }
-        return true;
     }
 
     std::unique_ptr<StandInInstrument> instrument;
@@ -79,21 +67,20 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
     output().Open();
     ASSERT_TRUE(output().IsOpen());
     EXPECT_EQ(output().ProductName().toStdString(), instrument->InPortName());
-    const long connectedAt = instrument->Cycles();
-    ASSERT_TRUE(
-        handleNoticesUntil([&] { return instrument->InConnectedForCycles(3, connectedAt); }));
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::In));
 
     std::vector<Message> expected = {{0xB0, 0x63, 0x03}, {0xB0, 0x62, 0x08}, {0xB0, 0x06, 0x64}};
     for (int i = 0; i < 300; ++i)
         expected.push_back({static_cast<unsigned char>(0x90 | (i % 16)),
                             static_cast<unsigned char>(i % 128),
                             static_cast<unsigned char>(i / 3)});
+    // A marker after them: once it is in, whatever came before it has come.
+    expected.push_back({0x8F, 0x7F, 0x00});
     for (const Message& m : expected)
         engine.SendShort(m[0], m[1], m[2]);
 
     ASSERT_TRUE(instrument->WaitForReceived(expected.size(), 10s))
         << instrument->Received().size() << " of " << expected.size() << " arrived";
-    std::this_thread::sleep_for(50ms); // nothing more may follow
     EXPECT_EQ(instrument->Received(), expected);
 
     output().Close();
@@ -125,9 +112,7 @@ TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {
     input().Open();
     ASSERT_TRUE(input().IsOpen());
     input().Start();
-    const long connectedAt = instrument->Cycles();
-    ASSERT_TRUE(
-        handleNoticesUntil([&] { return instrument->OutConnectedForCycles(3, connectedAt); }));
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::Out));
 
     const std::vector<Message> sent = {
         {0xF8},
@@ -147,7 +132,7 @@ TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {
         {0xB1, 0x06, 0x00}, {0xF0, 0x7D, 0x01, 0x02, 0x03, 0xF7},
         {0xC4, 0x05, 0x00}, {0x90, 0x3C, 0x40},
     };
-    ASSERT_TRUE(handleNoticesUntil([&] { return got.size() >= expected.size(); }))
+    ASSERT_TRUE(HandleEventsUntil([&] { return got.size() >= expected.size(); }))
         << got.size() << " of " << expected.size() << " arrived";
     EXPECT_EQ(got, expected);
     EXPECT_GE(notices, 1);
@@ -158,7 +143,9 @@ TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {
     const int noticesAtClose = notices;
     ASSERT_TRUE(instrument->Send({0x90, 0x3D, 0x40}));
     ASSERT_TRUE(instrument->WaitUntilSent(2s));
-    handleNoticesUntil([] { return false; }, 100ms);
+    const long sentAt = instrument->Cycles();
+    ASSERT_TRUE(HandleEventsUntil([&] { return instrument->RanCyclesSince(sentAt, 3); }));
+    QCoreApplication::processEvents(); // a notice posted in the last cycle
     EXPECT_EQ(notices, noticesAtClose);
     EXPECT_EQ(got.size(), expected.size());
 }

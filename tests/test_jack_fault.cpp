@@ -119,7 +119,7 @@ void JackServerLoss::run(bool crash, bool sameName) {
     watchdog.step("event loop after the server has gone");
     bool fired = false;
     QTimer::singleShot(20, form.get(), [&] { fired = true; });
-    EXPECT_TRUE(handleEventsUntil([&] { return fired; }, 5s));
+    EXPECT_TRUE(HandleEventsUntil([&] { return fired; }, 5s));
 
     // The shutdown is heard on the JACK library's own thread, a moment after the server died.
     watchdog.step("release after the server has gone");
@@ -128,7 +128,7 @@ void JackServerLoss::run(bool crash, bool sameName) {
         release("DragTweak35");
         ++releases;
         if (errors.isEmpty())
-            handleEventsFor(50ms);
+            HandleEventsFor(50ms);
     }
     ASSERT_EQ(shown(), ServerGone) << "after " << releases << " releases";
     errors.clear();
@@ -158,8 +158,8 @@ void JackServerLoss::run(bool crash, bool sameName) {
         first.reset();
     std::unique_ptr<JackServer> second = startServer(sameName ? "old" : "new");
     ASSERT_TRUE(second);
-    instrument = std::make_unique<StandInInstrument>("standin");
-    ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+    instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
 
     // The boxes still list the devices as they were at start: choosing the same entries
     // again finds them by name on the new server.
@@ -174,7 +174,7 @@ void JackServerLoss::run(bool crash, bool sameName) {
     watchdog.step("reception on the new server");
     for (const Message& m : nrpnSequence(0xB9, 2, {{2, 77}}))
         ASSERT_TRUE(instrument->Send(m));
-    EXPECT_TRUE(handleEventsUntil([&] { return pitch->Position() == 77; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return pitch->Position() == 77; }));
 
     watchdog.step("window closed");
     TearDownWindow();

@@ -367,7 +367,7 @@ TEST_F(JackFlood, MillionEventsKeepTheWindowAliveWithFlatMemory) {
     loop.exec();
     tick.stop();
     const double seconds = std::chrono::duration<double>(Clock::now() - started).count();
-    handleEventsFor(100ms); // repaints and any notice still waiting
+    HandleEventsFor(100ms); // repaints and any notice still waiting
     port->OnMidiInput = nullptr;
     watch.port = nullptr;
     const long rssEnd = statusKb("VmRSS:");

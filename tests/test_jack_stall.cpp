@@ -3,14 +3,13 @@
 // sending works again without choosing the device anew.
 #include "jack/JackServer.h"
 #include "support/JackWindowFixture.h"
+#include "support/Mouse.h"
 
 #include "core/HandlerErrors.h"
 
 #include <QCheckBox>
-#include <QCursor>
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
-#include <QMouseEvent>
 #include <QTimer>
 
 #include <algorithm>
@@ -55,7 +54,7 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
         lastTick = now;
     });
     ticker.start(10);
-    handleEventsFor(100ms);
+    HandleEventsFor(100ms);
     longestGap = 0;
 
     server->Pause();
@@ -65,12 +64,12 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
     int commands = 0;
     for (; commands < 400 && errors.isEmpty(); ++commands) {
         HandlerErrors::Guard([&] { form->Sendback1Click(); });
-        handleEventsFor(1ms);
+        HandleEventsFor(1ms);
     }
     ASSERT_EQ(errors.size(), 1) << "the stalled server took every message";
     for (int i = 0; i < 20; ++i) {
         HandlerErrors::Guard([&] { form->Sendback1Click(); });
-        handleEventsFor(1ms);
+        HandleEventsFor(1ms);
     }
     const int commandErrors = errors.size();
     EXPECT_EQ(commandErrors, 21);
@@ -79,27 +78,18 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
     // A drag of 200 steps with Continuous Fire: one error box for the whole drag.
     ASSERT_TRUE(form->contfire->isChecked());
     TDragTweak* cutoff = field("DragTweak9");
-    QCursor::setPos(cutoff->mapToGlobal(QPoint(5, 6)));
-    QTest::mousePress(cutoff, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
-    for (int step = 1; step <= 200; ++step) {
-        const QPoint at(5 + 5 * step, 6);
-        QMouseEvent move(QEvent::MouseMove, at, cutoff->mapToGlobal(at), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(cutoff, &move);
-        handleEventsFor(1ms);
-    }
-    QTest::mouseRelease(cutoff, Qt::LeftButton, Qt::NoModifier, QPoint(1005, 6));
+    Mouse::DragSteps(cutoff, QPoint(5, 6), QPoint(5, 0), 200, [] { HandleEventsFor(1ms); });
     EXPECT_EQ(errors.size(), commandErrors + 1);
     for (const QString& e : errors)
         EXPECT_EQ(e, "The MIDI output is not accepting data.");
-    handleEventsFor(50ms);
+    HandleEventsFor(50ms);
     std::printf("longest time without handling an event while the server stalled: %lld ms\n",
                 static_cast<long long>(longestGap));
     EXPECT_LT(longestGap, 200);
 
     // The server goes on: what was queued drains, and a new send arrives.
     server->Resume();
-    handleEventsFor(500ms);
+    HandleEventsFor(500ms);
     instrument->ClearReceived();
     errors.clear();
     TDragTweak* wave = field("DragTweak38"); // ER-1 Synth 1 "wave", (2, 3)
@@ -111,7 +101,7 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
     while (!arrived && !deadline.hasExpired()) {
         QTest::mouseClick(wave, Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
         const auto expected = nrpnSequence(0xB9, 2, {{3, wireValue(wave)}});
-        arrived = handleEventsUntil(
+        arrived = HandleEventsUntil(
             [&] {
                 const auto got = instrument->Received();
                 return got.size() >= 3 &&

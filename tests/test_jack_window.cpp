@@ -1,9 +1,10 @@
 // The main window over the libjack JACK ports, against a private JACK server and a client that
 // stands in for the instruments: what the user does reaches the instrument byte for byte, and
 // what the instrument sends moves the window.
-#include "FreeSpace.h"
 #include "jack/JackServer.h"
+#include "support/FreeSpace.h"
 #include "support/JackWindowFixture.h"
+#include "support/Mouse.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -11,7 +12,6 @@
 #include <QCheckBox>
 #include <QCursor>
 #include <QMenu>
-#include <QMouseEvent>
 #include <QPushButton>
 
 namespace {
@@ -39,16 +39,10 @@ protected:
     }
 
     // A move with the left button held, as the platform reports it during a drag.
-    static void dragTo(TDragTweak* f, QPoint local) {
-        QCursor::setPos(f->mapToGlobal(local));
-        QMouseEvent move(QEvent::MouseMove, local, f->mapToGlobal(local), Qt::NoButton,
-                         Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(f, &move);
-    }
+    static void dragTo(TDragTweak* f, QPoint local) { Mouse::DragTo(f, local); }
 
     void pressFreeSpace(const char* name, Qt::MouseButton button = Qt::LeftButton) {
-        TParamGroup* g = group(name);
-        QTest::mouseClick(form->windowHandle(), button, {}, g->mapTo(form.get(), FreeSpace(g)));
+        ClickFreeSpace(group(name), button);
     }
 };
 
@@ -79,17 +73,16 @@ TEST_F(JackWindow, NrpnFromTheInstrumentMovesItsFieldAndSendsNothingBack) {
         ASSERT_TRUE(instrument->Send(m));
     ASSERT_TRUE(instrument->WaitUntilSent(2s));
     // The address alone moves nothing.
-    EXPECT_TRUE(handleEventsUntil([&] { return form->rxNrpnLsb() == 2; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnLsb() == 2; }));
     EXPECT_EQ(form->rxNrpnMsb(), 2);
     EXPECT_NE(pitch->Caption(), "100");
 
     ASSERT_TRUE(instrument->Send({0xB9, 0x06, 0x64}));
-    EXPECT_TRUE(handleEventsUntil([&] { return pitch->Caption() == "100"; }))
+    EXPECT_TRUE(HandleEventsUntil([&] { return pitch->Caption() == "100"; }))
         << pitch->Caption().toStdString();
     EXPECT_EQ(pitch->Position(), 100);
 
-    handleEventsFor(150ms);
-    EXPECT_TRUE(instrument->Received().empty());
+    EXPECT_EQ(receivedByInstrument(0), std::vector<Message>{});
 }
 
 // A system-exclusive message that never ends is dropped at the next status byte, and what
@@ -104,7 +97,7 @@ TEST_F(JackWindow, UnfinishedSysexThenNrpnStillMovesTheField) {
                                   {0xB9, 0x06, static_cast<unsigned char>(value)}})
             ASSERT_TRUE(instrument->Send(m));
         ASSERT_TRUE(instrument->WaitUntilSent(2s));
-        EXPECT_TRUE(handleEventsUntil([&] { return pitch->Position() == value; }))
+        EXPECT_TRUE(HandleEventsUntil([&] { return pitch->Position() == value; }))
             << pitch->Caption().toStdString();
         // A sysex left open when the input is chosen again.
         ASSERT_TRUE(instrument->Send({0xF0, 0x42, 0x30}));

@@ -1,6 +1,6 @@
 #include "core/LibraryLocation.h"
 
-#include "WriteProtection.h"
+#include "support/WriteProtection.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/KeyCodes.h"
 #include "core/SharedRandom.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiOutput.h"
@@ -12,23 +13,6 @@
 #include <vector>
 
 namespace {
-
-// Windows virtual-key codes of the keys used below.
-enum Key : std::uint16_t {
-    KZ = 0x5A,
-    KS = 0x53,
-    KX = 0x58,
-    KQ = 0x51,
-    KComma = 0xBC,
-    KI = 0x49,
-    KBackslash = 0xDC,
-    KSpace = 0x20,
-    KF1 = 0x70,
-    KF3 = 0x72,
-    KF4 = 0x73,
-    KF7 = 0x76,
-    KF8 = 0x77,
-};
 
 // One step of a key sequence: a key going down or up, or a change made by the window.
 struct Step {
@@ -69,23 +53,26 @@ struct PlayerCase {
 
 // The window's starting settings: channel 0, octave 3, velocity 100, spread 10, single notes.
 const PlayerCase PlayerCases[] = {
-    {"Z plays C2 and its release stops it", {{down(KZ), up(KZ)}}, {{0x90, 36, Any}, {0x80, 36, 0}}},
+    {"Z plays C2 and its release stops it",
+     {{down('Z'), up('Z')}},
+     {{0x90, 36, Any}, {0x80, 36, 0}}},
     {"auto-repeat and a lost release send nothing more",
-     {{down(KZ)}, repeat(5, down(KZ)), {up(KZ), up(KZ)}},
+     {{down('Z')}, repeat(5, down('Z')), {up('Z'), up('Z')}},
      {{0x90, 36, Any}, {0x80, 36, 0}}},
     {"Q and comma share one held flag",
-     {{down(KQ), down(KComma), up(KComma), up(KQ)}},
+     {{down('Q'), down(KeyCode::Comma), up(KeyCode::Comma), up('Q')}},
      {{0x90, 48, Any}, {0x80, 48, 0}}},
     {"the top and bottom keys",
-     {{down(KBackslash), up(KBackslash), down(KI), up(KI)}},
+     {{down(KeyCode::Backslash), up(KeyCode::Backslash), down('I'), up('I')}},
      {{0x90, 68, Any}, {0x80, 68, 0}, {0x90, 60, Any}, {0x80, 60, 0}}},
     {"Alt alone or Ctrl alone plays nothing, and its release sends nothing",
-     {{down(KZ, ssAlt), up(KZ), down(KS, ssCtrl), up(KS, ssCtrl), down(KSpace, ssAlt), up(KSpace),
-       down(KF4, ssCtrl), down(KF8, ssAlt), down(KZ), up(KZ)}},
+     {{down('Z', ssAlt), up('Z'), down('S', ssCtrl), up('S', ssCtrl), down(KeyCode::Space, ssAlt),
+       up(KeyCode::Space), down(KeyCode::F4, ssCtrl), down(KeyCode::F8, ssAlt), down('Z'),
+       up('Z')}},
      {{0x90, 36, Any}, {0x80, 36, 0}}},
     {"Shift, Ctrl+Alt and Ctrl+Shift play",
-     {{down(KZ, ssShift), up(KZ, ssShift), down(KZ, ssCtrl | ssAlt), up(KZ),
-       down(KZ, ssCtrl | ssShift), up(KZ, ssAlt)}},
+     {{down('Z', ssShift), up('Z', ssShift), down('Z', ssCtrl | ssAlt), up('Z'),
+       down('Z', ssCtrl | ssShift), up('Z', ssAlt)}},
      {{0x90, 36, Any},
       {0x80, 36, 0},
       {0x90, 36, Any},
@@ -93,10 +80,10 @@ const PlayerCase PlayerCases[] = {
       {0x90, 36, Any},
       {0x80, 36, 0}}},
     {"mouse buttons held with a key do not count as modifiers",
-     {{down(KZ, ssLeft | ssAlt | ssRight), up(KZ), down(KZ, ssLeft), up(KZ)}},
+     {{down('Z', ssLeft | ssAlt | ssRight), up('Z'), down('Z', ssLeft), up('Z')}},
      {{0x90, 36, Any}, {0x80, 36, 0}}},
     {"major chord in sending order",
-     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down(KZ), up(KZ)}},
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down('Z'), up('Z')}},
      {{0x90, 36, Any},
       {0x90, 40, Any},
       {0x90, 43, Any},
@@ -107,34 +94,35 @@ const PlayerCase PlayerCases[] = {
       {0x80, 48, 0}},
      "C2 E2 G2 C3 "},
     {"minor seventh goes up eleven semitones",
-     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMinor7th; }), down(KZ)}},
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMinor7th; }), down('Z')}},
      {{0x90, 36, Any}, {0x90, 39, Any}, {0x90, 43, Any}, {0x90, 47, Any}},
      "C2 D#2 G2 B2 "},
     {"minor ninth plays five notes",
-     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMinor9th; }), down(KZ)}},
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMinor9th; }), down('Z')}},
      {{0x90, 36, Any}, {0x90, 39, Any}, {0x90, 43, Any}, {0x90, 46, Any}, {0x90, 50, Any}},
      "C2 D#2 G2 A#2 D3 "},
     {"an interval names the key's note and the interval",
-     {{doing([](TMIDIappUtil& e) { e.Playmode = pm2nd; }), down(KZ), up(KZ)}},
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pm2nd; }), down('Z'), up('Z')}},
      {{0x90, 36, Any}, {0x90, 38, Any}, {0x80, 36, 0}, {0x80, 38, 0}},
      "C2 2nd"},
     {"the octave interval names both notes",
-     {{doing([](TMIDIappUtil& e) { e.Playmode = pm8th; }), down(KZ)}},
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pm8th; }), down('Z')}},
      {{0x90, 36, Any}, {0x90, 48, Any}},
      "C2 C3 "},
     // Every note a key starts is stopped by that key's release, on the channel and notes its
     // press used, whatever changed while it was held.
     {"release stops the press's notes after octave, channel, mode and transpose changed",
-     {{down(KZ), doing([](TMIDIappUtil& e) {
+     {{down('Z'), doing([](TMIDIappUtil& e) {
            e.Octave = 4;
            e.Channel = 2;
            e.Playmode = pm5th;
        }),
-       down(KF8), up(KZ)}},
+       down(KeyCode::F8), up('Z')}},
      {{0x90, 36, Any}, {0x80, 36, 0}}},
     {"F3, F4, F7 and F8 while a chord is held",
-     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down(KZ), down(KF3), down(KF4),
-       down(KF4), down(KF7), down(KF8), down(KF8), up(KZ)}},
+     {{doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down('Z'), down(KeyCode::F3),
+       down(KeyCode::F4), down(KeyCode::F4), down(KeyCode::F7), down(KeyCode::F8),
+       down(KeyCode::F8), up('Z')}},
      {{0x90, 36, Any},
       {0x90, 40, Any},
       {0x90, 43, Any},
@@ -144,12 +132,12 @@ const PlayerCase PlayerCases[] = {
       {0x80, 43, 0},
       {0x80, 48, 0}}},
     {"two keys held across a group change: each stops on its own channel",
-     {{doing([](TMIDIappUtil& e) { e.Channel = 9; }), down(KZ),
-       doing([](TMIDIappUtil& e) { e.Channel = 1; }), down(KX), up(KZ), up(KX)}},
+     {{doing([](TMIDIappUtil& e) { e.Channel = 9; }), down('Z'),
+       doing([](TMIDIappUtil& e) { e.Channel = 1; }), down('X'), up('Z'), up('X')}},
      {{0x99, 36, Any}, {0x91, 38, Any}, {0x89, 36, 0}, {0x81, 38, 0}}},
     {"a chord mode chosen while a single note is held",
-     {{down(KZ), doing([](TMIDIappUtil& e) { e.Playmode = pmMinor9th; }), up(KZ), down(KZ),
-       doing([](TMIDIappUtil& e) { e.Playmode = pmNote; }), up(KZ)}},
+     {{down('Z'), doing([](TMIDIappUtil& e) { e.Playmode = pmMinor9th; }), up('Z'), down('Z'),
+       doing([](TMIDIappUtil& e) { e.Playmode = pmNote; }), up('Z')}},
      {{0x90, 36, Any},
       {0x80, 36, 0},
       {0x90, 36, Any},
@@ -163,27 +151,30 @@ const PlayerCase PlayerCases[] = {
       {0x80, 46, 0},
       {0x80, 50, 0}}},
     {"the sustain is lifted on the channel it was pressed on",
-     {{down(KSpace), doing([](TMIDIappUtil& e) { e.Channel = 4; }), up(KSpace)}},
+     {{down(KeyCode::Space), doing([](TMIDIappUtil& e) { e.Channel = 4; }), up(KeyCode::Space)}},
      {{0xB0, 64, 64}, {0xB0, 64, 0}}},
     {"ReleaseAllHeld stops each key on its press's channel",
-     {{down(KZ), doing([](TMIDIappUtil& e) { e.Channel = 3; }), down(KSpace), down(KF4),
-       doing([](TMIDIappUtil& e) { e.ReleaseAllHeld(); })}},
+     {{down('Z'), doing([](TMIDIappUtil& e) { e.Channel = 3; }), down(KeyCode::Space),
+       down(KeyCode::F4), doing([](TMIDIappUtil& e) { e.ReleaseAllHeld(); })}},
      {{0x90, 36, Any}, {0xB3, 64, 64}, {0x80, 36, 0}, {0xB3, 64, 0}}},
     {"sustain once per press, on the player's channel",
-     {{doing([](TMIDIappUtil& e) { e.Channel = 5; }), down(KSpace), down(KSpace), down(KSpace),
-       up(KSpace), up(KSpace)}},
+     {{doing([](TMIDIappUtil& e) { e.Channel = 5; }), down(KeyCode::Space), down(KeyCode::Space),
+       down(KeyCode::Space), up(KeyCode::Space), up(KeyCode::Space)}},
      {{0xB5, 64, 64}, {0xB5, 64, 0}}},
     {"F4 stops at octave 10 and sends nothing",
-     {repeat(9, down(KF4)), {up(KF4), down(KZ)}},
+     {repeat(9, down(KeyCode::F4)), {up(KeyCode::F4), down('Z')}},
      {{0x90, 120, Any}}},
     {"F3 stops at octave 0 and sends nothing",
-     {repeat(5, down(KF3)), {up(KF3), down(KZ)}},
+     {repeat(5, down(KeyCode::F3)), {up(KeyCode::F3), down('Z')}},
      {{0x90, 0, Any}}},
-    {"F8 stops at +12 semitones", {repeat(15, down(KF8)), {up(KF8), down(KZ)}}, {{0x90, 48, Any}}},
-    {"F7 stops at -12 semitones", {repeat(15, down(KF7)), {down(KZ)}}, {{0x90, 24, Any}}},
+    {"F8 stops at +12 semitones",
+     {repeat(15, down(KeyCode::F8)), {up(KeyCode::F8), down('Z')}},
+     {{0x90, 48, Any}}},
+    {"F7 stops at -12 semitones", {repeat(15, down(KeyCode::F7)), {down('Z')}}, {{0x90, 24, Any}}},
     {"notes beyond 127 are skipped on press and release alike",
-     {repeat(7, down(KF4)),
-      {doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down(KZ), down(KI), up(KI), up(KZ)}},
+     {repeat(7, down(KeyCode::F4)),
+      {doing([](TMIDIappUtil& e) { e.Playmode = pmMajor; }), down('Z'), down('I'), up('I'),
+       up('Z')}},
      {{0x90, 120, Any},
       {0x90, 124, Any},
       {0x90, 127, Any},
@@ -191,18 +182,19 @@ const PlayerCase PlayerCases[] = {
       {0x80, 124, 0},
       {0x80, 127, 0}}},
     {"notes below 0 are skipped",
-     {repeat(3, down(KF3)), repeat(12, down(KF7)), {down(KZ), up(KZ), down(KQ)}},
+     {repeat(3, down(KeyCode::F3)), repeat(12, down(KeyCode::F7)), {down('Z'), up('Z'), down('Q')}},
      {{0x90, 0, Any}}},
     {"a channel without a selection plays on the first channel",
-     {{doing([](TMIDIappUtil& e) { e.Channel = -1; }), down(KZ), up(KZ), down(KSpace)}},
+     {{doing([](TMIDIappUtil& e) { e.Channel = -1; }), down('Z'), up('Z'), down(KeyCode::Space)}},
      {{0x90, 36, Any}, {0x80, 36, 0}, {0xB0, 64, 64}}},
     {"keys outside the tables do nothing",
-     {{down(0x41), up(0x41), down(0x46), down(0x4B), down(0x31), down(0x34), down(0x38), down(0xBD),
-       down(0x25), down(0x26), down(0x27), down(0x28), down(KF1), up(0x46), up(KF1)}},
+     {{down('A'), up('A'), down('F'), down('K'), down('1'), down('4'), down('8'),
+       down(KeyCode::Minus), down(KeyCode::Left), down(KeyCode::Up), down(KeyCode::Right),
+       down(KeyCode::Down), down(KeyCode::F1), up('F'), up(KeyCode::F1)}},
      {}},
     {"ReleaseAllHeld stops every held key and the sustain, then the releases send nothing",
-     {{down(KZ), down(KComma), down(KSpace), doing([](TMIDIappUtil& e) { e.ReleaseAllHeld(); }),
-       up(KZ), up(KQ), up(KSpace)}},
+     {{down('Z'), down(KeyCode::Comma), down(KeyCode::Space),
+       doing([](TMIDIappUtil& e) { e.ReleaseAllHeld(); }), up('Z'), up('Q'), up(KeyCode::Space)}},
      {{0x90, 36, Any},
       {0x90, 48, Any},
       {0xB0, 64, 64},
@@ -284,8 +276,8 @@ TEST_F(PlayerTest, SingleNoteTextShowsTheVelocitySent) {
     SharedRandom::seed(1);
     for (int i = 0; i < 50; ++i) {
         bus->clearSent();
-        engine.HandleKeyDown(KZ, 0);
-        engine.HandleKeyUp(KZ, 0);
+        engine.HandleKeyDown('Z', 0);
+        engine.HandleKeyUp('Z', 0);
         const auto messages = sent();
         ASSERT_EQ(messages.size(), 2u);
         EXPECT_EQ(engine.Note(), QString("C2  (v%1)").arg(messages[0].data2));
@@ -293,14 +285,14 @@ TEST_F(PlayerTest, SingleNoteTextShowsTheVelocitySent) {
 }
 
 TEST_F(PlayerTest, HeldFlagsFollowPressesAndReleaseAll) {
-    engine.HandleKeyDown(KQ, 0);
-    engine.HandleKeyDown(KSpace, 0);
+    engine.HandleKeyDown('Q', 0);
+    engine.HandleKeyDown(KeyCode::Space, 0);
     EXPECT_TRUE(engine.KeyHeld(12));
     EXPECT_TRUE(engine.SustainHeld());
-    engine.HandleKeyUp(KComma, 0);
+    engine.HandleKeyUp(KeyCode::Comma, 0);
     EXPECT_FALSE(engine.KeyHeld(12));
 
-    engine.HandleKeyDown(KZ, 0);
+    engine.HandleKeyDown('Z', 0);
     engine.ReleaseAllHeld();
     for (int k = 0; k < TMIDIappUtil::KeyCount; ++k)
         EXPECT_FALSE(engine.KeyHeld(k)) << k;
@@ -308,30 +300,30 @@ TEST_F(PlayerTest, HeldFlagsFollowPressesAndReleaseAll) {
 }
 
 TEST_F(PlayerTest, FailedPressKeepsTheKeyHeldSoItsReleaseStillSends) {
-    engine.HandleKeyDown(KZ, 0);
-    engine.HandleKeyUp(KZ, 0);
+    engine.HandleKeyDown('Z', 0);
+    engine.HandleKeyUp('Z', 0);
     const QString before = engine.Note();
     out.Close();
     bus->clearSent();
 
     engine.Playmode = pmMajor;
-    EXPECT_THROW(engine.HandleKeyDown(KZ, 0), EmidioutputError);
+    EXPECT_THROW(engine.HandleKeyDown('Z', 0), EmidioutputError);
     EXPECT_TRUE(engine.KeyHeld(0));
     EXPECT_EQ(engine.Note(), before);
-    EXPECT_NO_THROW(engine.HandleKeyDown(KZ, 0)) << "held: the repeat sends nothing";
+    EXPECT_NO_THROW(engine.HandleKeyDown('Z', 0)) << "held: the repeat sends nothing";
 
     out.Open();
-    engine.HandleKeyUp(KZ, 0);
+    engine.HandleKeyUp('Z', 0);
     EXPECT_FALSE(engine.KeyHeld(0));
     EXPECT_EQ(sent(),
               (std::vector<Msg>{{0x80, 36, 0}, {0x80, 40, 0}, {0x80, 43, 0}, {0x80, 48, 0}}));
 }
 
 TEST_F(PlayerTest, FailedReleaseStillClearsTheFlag) {
-    engine.HandleKeyDown(KSpace, 0);
-    engine.HandleKeyDown(KZ, 0);
+    engine.HandleKeyDown(KeyCode::Space, 0);
+    engine.HandleKeyDown('Z', 0);
     bus->failSendsWith = "device removed";
-    EXPECT_THROW(engine.HandleKeyUp(KZ, 0), EmidioutputError);
+    EXPECT_THROW(engine.HandleKeyUp('Z', 0), EmidioutputError);
     EXPECT_FALSE(engine.KeyHeld(0));
     // Releasing everything is a safety action: its failures stay silent.
     EXPECT_NO_THROW(engine.ReleaseAllHeld());

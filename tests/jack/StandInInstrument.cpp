@@ -2,6 +2,8 @@
 
 #include <jack/midiport.h>
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
@@ -143,4 +145,10 @@ void StandInInstrument::transmit(jack_nframes_t frames) {
         jack_ringbuffer_read_advance(outgoing_, sizeof size);
         jack_ringbuffer_read(outgoing_, reinterpret_cast<char*>(data), size);
     }
+}
+
+std::unique_ptr<StandInInstrument> MakeStandIn(const std::string& clientName) {
+    auto instrument = std::make_unique<StandInInstrument>(clientName);
+    EXPECT_TRUE(instrument->IsValid()) << instrument->Error();
+    return instrument;
 }

@@ -7,6 +7,7 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstddef>
+#include <memory>
 #include <mutex>
 #include <string>
 #include <vector>
@@ -37,6 +38,10 @@ public:
 
     // Process cycles run so far.
     long Cycles() const { return cycles_; }
+    // True once `cycles` process cycles have run after `mark`, a Cycles() read before. Three
+    // cycles after a message went out of "out" (WaitUntilSent), a port connected to it has
+    // had it in its own process callback; a message never seen by then was never coming.
+    bool RanCyclesSince(long mark, int cycles) const { return cycles_ - mark >= cycles; }
     // True once `cycles` process cycles counted after `after` have run with the port connected
     // to something (for ConnectedForCycles, both ports). A new connection takes effect in the
     // server's graph a cycle or two after it was made, and what goes out before then is lost;
@@ -75,3 +80,7 @@ private:
     mutable std::condition_variable arrived_;
     std::vector<Message> received_;
 };
+
+// A stand-in of that client name on the running server; when it cannot be made, the test fails
+// with the reason (not fatally: check IsValid() before using it).
+std::unique_ptr<StandInInstrument> MakeStandIn(const std::string& clientName = "standin");

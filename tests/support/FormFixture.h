@@ -1,12 +1,10 @@
 #pragma once
 
-#include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
-#include "core/StoredSettings.h"
-#include "midi/TMIDIappUtil.h"
 #include "support/MemoryMidiBackend.h"
+#include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
 
 #include <QAbstractItemView>
@@ -14,8 +12,6 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSettings>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -25,27 +21,18 @@
 
 // A main window on the in-memory MIDI system, with its settings and library in a temporary
 // folder, the error box and the question box replaced by recorders.
-class FormFixture : public ::testing::Test {
+class FormFixture : public ::testing::Test, public WindowFixture {
 protected:
     void SetUp() override {
-        ASSERT_TRUE(dir.isValid());
-        WindowSupport::UseSettingsFolder(dir.path());
+        setUpWindowFixture();
+        if (HasFatalFailure())
+            return;
         bus = std::make_shared<MemoryMidiBus>();
         bus->outputNames = {"Out A", "Out B"};
         bus->inputNames = {"In A", "In B"};
-        TApplication::SetErrorSink([this](const QString& text) { errors.append(text); });
-        TMIDIappUtil::SetAskUserFunction([this](const QString& text, int kind) {
-            questions.append(text);
-            questionKinds.push_back(kind);
-            return answer;
-        });
     }
 
-    void TearDown() override {
-        form.reset();
-        TApplication::SetErrorSink(nullptr);
-        TMIDIappUtil::SetAskUserFunction(nullptr);
-    }
+    void TearDown() override { tearDownWindowFixture(); }
 
     // Stored settings for the next start, as text values in the settings group.
     void store(const QString& key, const QString& value) {
@@ -58,14 +45,11 @@ protected:
     // Creates the window with output and input device 0 open (unless `openPorts` is false),
     // shown and active so that focus follows presses.
     TForm1& start(bool openPorts = true) {
-        if (openPorts) {
-            store(QLatin1String(StoredSettings::KeyOut), QStringLiteral("0"));
-            store(QLatin1String(StoredSettings::KeyIn), QStringLiteral("0"));
-        }
-        form = WindowSupport::StartWindow(std::make_unique<MemoryMidiSystem>(bus), libraryFolder());
-        form->show();
-        form->activateWindow();
-        EXPECT_TRUE(QTest::qWaitForWindowActive(form.get()));
+        form = WindowSupport::StartMemoryWindow(bus, libraryFolder(),
+                                                openPorts
+                                                    ? WindowSupport::StoredDevices::OutputAndInput
+                                                    : WindowSupport::StoredDevices::None);
+        EXPECT_TRUE(showActive());
         bus->clearSent();
         return *form;
     }
@@ -100,9 +84,6 @@ protected:
         return out;
     }
 
-    TDragTweak* field(const char* name) const { return form->Field(QLatin1String(name)); }
-    TParamGroup* group(const char* name) const { return form->Group(QLatin1String(name)); }
-
     // The folder the window keeps its library in; a fixture may choose another.
     virtual QString libraryFolder() const { return dir.path(); }
     QString libraryPath() const { return libraryFolder() + QStringLiteral("/morvish.lib"); }
@@ -112,12 +93,7 @@ protected:
     }
 
     // The names the library's name box lists.
-    QStringList names() const {
-        QStringList list;
-        for (int i = 0; i < form->ea1synth12->count(); ++i)
-            list.append(form->ea1synth12->itemText(i));
-        return list;
-    }
+    QStringList names() const { return WindowSupport::Entries(form->ea1synth12); }
 
     // Types into the name box as the user would, replacing what it held.
     void typeName(const QString& name) {
@@ -158,13 +134,7 @@ protected:
         return texts;
     }
 
-    QTemporaryDir dir;
     std::shared_ptr<MemoryMidiBus> bus;
-    std::unique_ptr<TForm1> form;
-    QStringList errors;
-    QStringList questions;
-    std::vector<int> questionKinds;
-    bool answer = true;
 };
 
 using Bytes = std::vector<unsigned char>;

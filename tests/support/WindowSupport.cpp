@@ -1,5 +1,7 @@
 #include "WindowSupport.h"
 
+#include "MemoryMidiBackend.h"
+
 #include "app/Unit1.h"
 #include "core/StoredSettings.h"
 
@@ -43,11 +45,38 @@ std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QSt
     return std::make_unique<TForm1>(std::move(midi), folder);
 }
 
+std::unique_ptr<TForm1> StartMemoryWindow(const std::shared_ptr<MemoryMidiBus>& bus,
+                                          const QString& folder, StoredDevices devices) {
+    if (devices != StoredDevices::None)
+        StoreSetting(StoredSettings::KeyOut, QStringLiteral("0"));
+    if (devices == StoredDevices::OutputAndInput)
+        StoreSetting(StoredSettings::KeyIn, QStringLiteral("0"));
+    return StartWindow(std::make_unique<MemoryMidiSystem>(bus), folder);
+}
+
+MemoryWindow::MemoryWindow(bool withInput) : bus(std::make_shared<MemoryMidiBus>()) {
+    UseSettingsFolder(dir.path());
+    bus->outputNames = {"out"};
+    if (withInput)
+        bus->inputNames = {"in"};
+    form = StartMemoryWindow(bus, dir.path(),
+                             withInput ? StoredDevices::OutputAndInput : StoredDevices::Output);
+}
+
+MemoryWindow::~MemoryWindow() = default;
+
 bool WriteLibraryFile(const QString& path, const QByteArray& bytes) {
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return false;
     return file.write(bytes) == bytes.size();
+}
+
+QStringList Entries(const QComboBox* box) {
+    QStringList list;
+    for (int i = 0; i < box->count(); ++i)
+        list.append(box->itemText(i));
+    return list;
 }
 
 int ChooseDevice(TForm1& form, QComboBox* box, const QString& name) {

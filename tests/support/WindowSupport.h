@@ -4,11 +4,14 @@
 
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+class MemoryMidiBus;
 class QComboBox;
 class TForm1;
 
@@ -28,8 +31,33 @@ void ClearSettings();
 // of the test's (UseSettingsFolder) first.
 std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder);
 
+// The devices stored for a window on the in-memory system to open at start: device 0 of each
+// kind named.
+enum class StoredDevices { None, Output, OutputAndInput };
+// A main window on the in-memory system of `bus`, with its library in `folder`, after storing
+// `devices` as the devices to open; the settings must point at a folder of the caller's first.
+std::unique_ptr<TForm1> StartMemoryWindow(const std::shared_ptr<MemoryMidiBus>& bus,
+                                          const QString& folder, StoredDevices devices);
+
+// A main window on the in-memory system, with its settings and its library in a temporary
+// folder of its own: output device "out" open, and input device "in" too when `withInput`.
+// Not shown. A QApplication must exist.
+struct MemoryWindow {
+    explicit MemoryWindow(bool withInput = true);
+    ~MemoryWindow();
+    MemoryWindow(const MemoryWindow&) = delete;
+    MemoryWindow& operator=(const MemoryWindow&) = delete;
+
+    QTemporaryDir dir;
+    std::shared_ptr<MemoryMidiBus> bus;
+    std::unique_ptr<TForm1> form;
+};
+
 // Writes a library file whole; false when it cannot be written.
 bool WriteLibraryFile(const QString& path, const QByteArray& bytes);
+
+// The entries a box lists, in order.
+QStringList Entries(const QComboBox* box);
 
 // Picks the entry called `name` and raises the box's change handler, as a pick from the
 // list does. Returns the entry's index, -1 when the name is not listed.

@@ -3,6 +3,9 @@
 #include "controls/TParamGroup.h"
 
 #include <QPoint>
+#include <QTest>
+#include <QWidget>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -15,4 +18,13 @@ inline QPoint FreeSpace(TParamGroup* g) {
                 return {x, y};
     ADD_FAILURE() << "no free space in " << g->objectName().toStdString();
     return {};
+}
+
+// A click on the group's free space through its window, as the platform delivers it: a right
+// press there also asks for the context menu.
+inline void ClickFreeSpace(TParamGroup* g, Qt::MouseButton button = Qt::LeftButton) {
+    const QPoint at = FreeSpace(g);
+    ASSERT_EQ(g->childAt(at), nullptr);
+    QWidget* window = g->window();
+    QTest::mouseClick(window->windowHandle(), button, {}, g->mapTo(window, at));
 }
