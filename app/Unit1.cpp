@@ -4,7 +4,6 @@
 
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
-#include "app/TApplication.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -60,13 +59,7 @@ void TForm1::FormCreate() {
     libraryFile = std::make_unique<IniFile>(LibraryPath());
 
     // A refused device selection shows the error box; the rest of start-up still runs.
-    auto step = [](const auto& action) {
-        try {
-            action();
-        } catch (const std::exception& e) {
-            TApplication::ShowException(QString::fromUtf8(e.what()));
-        }
-    };
+    auto step = [this](const auto& action) { HandlerErrors::Guard(*prompts_, action); };
 
     step([&] {
         QStringList names;
@@ -82,7 +75,7 @@ void TForm1::FormCreate() {
     selectSilently(inbox, -1);
 
     if (!midiWarning_.isEmpty())
-        TApplication::ShowException(midiWarning_);
+        prompts_->Error(midiWarning_);
     devices_ =
         std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
     devices_->Restore(*settingsStore, step);
@@ -125,7 +118,7 @@ void TForm1::FormDestroy() {
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (settingsStore->Save() != QSettings::NoError) {
         const QString where = QDir::toNativeSeparators(settingsStore->Location());
-        TApplication::ShowException(QString::fromLatin1(SettingsNotSaved).arg(where));
+        prompts_->Error(QString::fromLatin1(SettingsNotSaved).arg(where));
     }
     settingsStore.reset();
     libraryFile.reset();
@@ -189,7 +182,7 @@ void TForm1::Button1Click() {
         names.append(QLatin1String("TLabel"));
     for (std::size_t i = 0; i < group->Fields.size(); ++i)
         names.append(QLatin1String("TDragTweak"));
-    engine.AskUser(names.join(QLatin1Char('\n')), 0);
+    prompts_->AskUser(names.join(QLatin1Char('\n')), 0);
 }
 
 // ---------------------------------------------------------------- parameter map, transmission
@@ -375,7 +368,7 @@ void TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
     // The question goes by what the file holds now: another instance may have stored the
     // name since this one read its list.
     const LibraryStore::Result result = LibraryStore::Store(*libraryFile, name, patch, [&] {
-        return engine.AskUser(name + QLatin1String(OverwriteQuestion), 1);
+        return prompts_->AskUser(name + QLatin1String(OverwriteQuestion), 1);
     });
     addPatchNames(nameBox, result.namesInFile);
 }

@@ -1,10 +1,12 @@
 #pragma once
 
+#include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/ParameterModel.h"
 #include "core/ProgramName.h"
+#include "core/Prompts.h"
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
@@ -50,9 +52,10 @@ public:
     static constexpr const char* LibraryFileName = LibraryLocation::FileName;
 
     // `midi` defaults to the machine's MIDI system; `libraryFolder` to the folder that
-    // LibraryLocation chooses for the program's folder.
+    // LibraryLocation chooses for the program's folder; `prompts` (the error box and the
+    // questions) to real boxes.
     explicit TForm1(std::unique_ptr<IMidiSystem> midi = nullptr, const QString& libraryFolder = {},
-                    QWidget* parent = nullptr);
+                    Prompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
 
     // Start-up and shutdown.
@@ -190,7 +193,14 @@ private:
     void showKeyboardState();
     void endOpenDrag();
 
-    // First of the members: the fields are views of it, and the history listens to it.
+    // A handler entered from a signal: its error goes to the error box from here.
+    template <class Handler> auto guarded(Handler handler) {
+        return [this, handler] { HandlerErrors::Guard(*prompts_, handler); };
+    }
+
+    std::unique_ptr<Prompts> ownPrompts_;
+    Prompts* prompts_;
+    // The fields are views of the model, and the history listens to it.
     ParameterModel model_;
     std::unique_ptr<IMidiSystem> midi_;
     // The machine's MIDI systems are probed on another thread while the window is built.

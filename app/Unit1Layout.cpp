@@ -2,6 +2,7 @@
 // layout, and the wiring of each control to its handler in Unit1.cpp.
 #include "Unit1.h"
 
+#include "app/BoxPrompts.h"
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
 #include "controls/EditHistory.h"
@@ -50,11 +51,6 @@ QFont fieldFont() {
 
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-// A handler entered from a signal: its error goes to the error box from here.
-template <class Handler> auto guarded(Handler handler) {
-    return [handler] { HandlerErrors::Guard(handler); };
 }
 
 QColor colourOf(ParameterMap::Rgb rgb) {
@@ -123,8 +119,10 @@ constexpr LibraryButtonDef LibraryButtons[] = {
 
 } // namespace
 
-TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, QWidget* parent)
-    : QWidget(parent), midi_(std::move(midi)),
+TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, Prompts* prompts,
+               QWidget* parent)
+    : QWidget(parent), ownPrompts_(prompts ? nullptr : std::make_unique<BoxPrompts>()),
+      prompts_(prompts ? prompts : ownPrompts_.get()), midi_(std::move(midi)),
       midiProbe_(midi_ ? std::future<MidiSystemChoice>()
                        : std::async(std::launch::async, &ChooseMidiSystem)),
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
@@ -158,7 +156,9 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     MidiInput1 = new TMidiInput(midi_->makeInput(), this);
     MidiInput1->Capacity = 2048;
     MidiInput1->SysexBufferSize = 4096;
-    MidiInput1->OnMidiInput = [this](TMidiInput* sender) { MidiInput1MidiInput(sender); };
+    MidiInput1->OnMidiInput = [this](TMidiInput* sender) {
+        HandlerErrors::Guard(*prompts_, [&] { MidiInput1MidiInput(sender); });
+    };
 
     engine.OUTPUT = MidiOutput1.get();
     engine.INPUT = MidiInput1;
@@ -172,10 +172,10 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     keys_ = new KeyRouter(
         this, ea1synth12,
         [this](std::uint16_t& key, TShiftState shift) {
-            HandlerErrors::Guard([&] { FormKeyDown(key, shift); });
+            HandlerErrors::Guard(*prompts_, [&] { FormKeyDown(key, shift); });
         },
         [this](std::uint16_t& key, TShiftState shift) {
-            HandlerErrors::Guard([&] { FormKeyUp(key, shift); });
+            HandlerErrors::Guard(*prompts_, [&] { FormKeyUp(key, shift); });
         });
     qApp->installEventFilter(this); // the hints' switch
     connect(qApp, &QApplication::focusChanged, this, &TForm1::onFocusChanged);
@@ -287,8 +287,9 @@ void TForm1::buildGroups() {
             field->setToolTip(FieldHint::Text(def, f));
             // A right-click on a field sends on its release, then opens the group's menu.
             field->setContextMenuPolicy(Qt::PreventContextMenu);
+            // The field's handlers report their own errors, before they reach the toolkit.
             field->OnMouseMove = [this](TDragTweak* s, TShiftState shift, int x, int y) {
-                DragTweak18MouseMove(s, shift, x, y);
+                HandlerErrors::Guard(*prompts_, [&] { DragTweak18MouseMove(s, shift, x, y); });
             };
             field->OnMouseUp = [this](TDragTweak* s, TMouseButton b, TShiftState shift, int x,
                                       int y) {
@@ -296,9 +297,11 @@ void TForm1::buildGroups() {
                     const QPoint at = QCursor::pos();
                     QTimer::singleShot(0, this, [this, at] { showGroupMenu(at); });
                 }
-                DragTweak35MouseUp(s, b, shift, x, y);
+                HandlerErrors::Guard(*prompts_, [&] { DragTweak35MouseUp(s, b, shift, x, y); });
             };
-            field->OnKeypadStep = [this](TDragTweak* s) { SendParameter(s); };
+            field->OnKeypadStep = [this](TDragTweak* s) {
+                HandlerErrors::Guard(*prompts_, [&] { SendParameter(s); });
+            };
             group->Fields.push_back(field);
             AllFields.push_back(field);
             makeLabel(group, latin1(f.label), f.labelX, f.labelY + 3);

@@ -44,10 +44,6 @@ constexpr int VelocityChoices[] = {40, 64, 80, 100, 127};
 constexpr int DefaultVelocity = 100;
 constexpr int DefaultOctave = 3;
 
-template <class Handler> auto guarded(Handler handler) {
-    return [handler] { HandlerErrors::Guard(handler); };
-}
-
 } // namespace
 
 void TForm1::buildMenuBar() {

@@ -36,7 +36,7 @@ int main(int argc, char** argv) {
     TApplication::setDesktopFileName(QLatin1String(CommandLine::DesktopFileName));
     if (const auto exitCode = CommandLine::CheckRemainingArguments(application.arguments()))
         return *exitCode;
-    TForm1 form;
+    TForm1 form(nullptr, {}, &application.Boxes());
     form.show();
     return application.exec();
 }

@@ -144,7 +144,6 @@ void benchSendJack() {
 void benchLibrary() {
     Window w;
     TForm1& form = *w.form;
-    TMIDIappUtil::SetAskUserFunction([](const QString&, int) { return true; });
     QByteArray file = "[patch]\r\n";
     for (int i = 0; i < 10000; ++i)
         file += "patch " + QByteArray::number(i) + "=190000007F000040640040404000194B00\r\n";
@@ -172,7 +171,6 @@ void benchLibrary() {
     std::printf("library of 10,000 patches (%lld bytes): store over a name %.2f ms, store a new "
                 "name %.2f ms, recall %.2f ms (medians, file write included)\n",
                 static_cast<long long>(file.size()), median(replace), median(add), median(recall));
-    TMIDIappUtil::SetAskUserFunction(nullptr);
 }
 
 } // namespace

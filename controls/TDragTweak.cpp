@@ -3,7 +3,6 @@
 #include "VirtualKey.h"
 #include "core/DragStep.h"
 #include "core/Errors.h"
-#include "core/HandlerErrors.h"
 #include "core/IntegerText.h"
 #include "core/KeyCodes.h"
 #include "core/ParameterModel.h"
@@ -247,11 +246,8 @@ bool TDragTweak::event(QEvent* event) {
     default:
         break;
     }
-    // The owner's handlers may fail (a send with no device open); the error ends the handler
-    // here and goes to the error box instead of unwinding through the toolkit.
-    bool handled = true;
-    HandlerErrors::Guard([&] { handled = QWidget::event(event); });
-    return handled;
+    // The owner's handlers report their own errors: none leaves them.
+    return QWidget::event(event);
 }
 
 void TDragTweak::mousePressEvent(QMouseEvent* event) {

@@ -16,11 +16,6 @@
 
 namespace {
 
-TMIDIappUtil::AskUserFunction& askUserFunction() {
-    static TMIDIappUtil::AskUserFunction function;
-    return function;
-}
-
 constexpr int SustainController = 64;
 
 // Note keys by virtual-key code (US key caps) and their offset in semitones.
@@ -112,10 +107,6 @@ bool isMidiNote(int note) {
 
 TMIDIappUtil::TMIDIappUtil() = default;
 
-void TMIDIappUtil::SetAskUserFunction(AskUserFunction function) {
-    askUserFunction() = std::move(function);
-}
-
 QString TMIDIappUtil::GetAppFolder() {
     return QCoreApplication::applicationDirPath();
 }
@@ -143,11 +134,6 @@ void TMIDIappUtil::ListInputDevices(QStringList& list) {
 void TMIDIappUtil::SendShort(int status, int data1, int data2) {
     OUTPUT->PutShort(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
                      static_cast<std::uint8_t>(data2));
-}
-
-bool TMIDIappUtil::AskUser(const QString& text, int kind) {
-    const auto& function = askUserFunction();
-    return function ? function(text, kind) : false;
 }
 
 int TMIDIappUtil::RandomVelocity() {

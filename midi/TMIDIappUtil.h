@@ -59,16 +59,10 @@ public:
     QString Wavelist;
     TSynth Synth = tsJVXP;
 
-    // Shows a modal question; the window installs the real dialog, tests a stand-in.
-    // Kind 1: warning with Yes/No, true for Yes. Any other kind: information with OK.
-    using AskUserFunction = std::function<bool(const QString& text, int kind)>;
-    static void SetAskUserFunction(AskUserFunction function);
-
     static QString GetAppFolder();
     void ListOutputDevices(QStringList& list);
     void ListInputDevices(QStringList& list);
     void SendShort(int status, int data1, int data2);
-    bool AskUser(const QString& text, int kind);
     int RandomVelocity();
     static QString NoteName(int note);
 

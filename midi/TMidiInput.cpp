@@ -1,7 +1,6 @@
 #include "TMidiInput.h"
 
 #include "core/Errors.h"
-#include "core/HandlerErrors.h"
 
 #include <QMetaObject>
 
@@ -142,10 +141,9 @@ void TMidiInput::handleNotice() {
     noticePending_.exchange(false, std::memory_order_acq_rel);
     if (!open_)
         return;
-    HandlerErrors::Guard([this] {
-        if (overflowPending_.exchange(false) && OnOverflow)
-            OnOverflow(this);
-        if (MessageCount() > 0 && OnMidiInput)
-            OnMidiInput(this);
-    });
+    // The owner's handlers report their own errors: none leaves them.
+    if (overflowPending_.exchange(false) && OnOverflow)
+        OnOverflow(this);
+    if (MessageCount() > 0 && OnMidiInput)
+        OnMidiInput(this);
 }

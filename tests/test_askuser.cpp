@@ -1,3 +1,4 @@
+#include "app/BoxPrompts.h"
 #include "support/FormFixture.h"
 
 #include <QAbstractButton>
@@ -36,8 +37,11 @@ class AskUserBoxTest : public FormFixture {
 protected:
     void SetUp() override {
         FormFixture::SetUp();
-        TMIDIappUtil::SetAskUserFunction(&TApplication::AskUserBox);
+        prompts.onQuestion = [this](const QString& text, int kind) {
+            return boxes.AskUser(text, kind);
+        };
     }
+    BoxPrompts boxes;
 };
 
 } // namespace
@@ -73,7 +77,7 @@ TEST_F(AskUserBoxTest, InformationBoxHasOnlyOk) {
     start();
     SeenBox seen;
     answerNextBox(QMessageBox::Ok, seen);
-    EXPECT_TRUE(form->engine.AskUser(QStringLiteral("hello"), 0));
+    EXPECT_TRUE(boxes.AskUser(QStringLiteral("hello"), 0));
     EXPECT_EQ(seen.title, QStringLiteral("Information"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});

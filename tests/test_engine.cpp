@@ -1,4 +1,5 @@
 #include "core/Errors.h"
+#include "core/Prompts.h"
 #include "core/SharedRandom.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
@@ -190,26 +191,36 @@ TEST_F(EngineTest, SendShortWithoutAnOpenPortRaisesTheOutputsError) {
     EXPECT_TRUE(bus->sent().empty());
 }
 
-TEST(AskUser, AsksThroughTheInstalledFunctionWithItsKind) {
-    struct Asked {
-        QString text;
-        int kind;
-    };
-    std::vector<Asked> asked;
-    TMIDIappUtil::SetAskUserFunction([&](const QString& text, int kind) {
-        asked.push_back({text, kind});
-        return kind == 0; // "OK" to the information box, "No" to the question
-    });
-    TMIDIappUtil engine;
-    EXPECT_FALSE(engine.AskUser("Overwrite?", 1));
-    EXPECT_TRUE(engine.AskUser("Done", 0));
-    TMIDIappUtil::SetAskUserFunction(nullptr);
+TEST(Prompts, ErrorsTakeTheFullStopRuleAndQuestionsTheirKind) {
+    struct Recorder : Prompts {
+        bool AskUser(const QString& text, int kind) override {
+            asked.append(QStringLiteral("%1/%2").arg(text).arg(kind));
+            return kind == 0; // "OK" to the information box, "No" to the question
+        }
+        void ShowError(const QString& shownText) override { shown.append(shownText); }
+        QStringList asked, shown;
+    } prompts;
+    const struct {
+        const char* message;
+        const char* shown;
+    } cases[] = {{"Device busy", "Device busy."},
+                 {"Done.", "Done."},
+                 {"Why?", "Why?."},
+                 {"ends in a blank ", "ends in a blank "},
+                 {"", ""},
+                 {"10 %", "10 %"},
+                 {"file_", "file_."}};
+    for (const auto& c : cases)
+        prompts.Error(QString::fromLatin1(c.message));
+    QStringList expected;
+    for (const auto& c : cases)
+        expected.append(QString::fromLatin1(c.shown));
+    EXPECT_EQ(prompts.shown, expected);
 
-    ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0].text, "Overwrite?");
-    EXPECT_EQ(asked[0].kind, 1);
-    EXPECT_EQ(asked[1].text, "Done");
-    EXPECT_EQ(asked[1].kind, 0);
+    Prompts& asking = prompts;
+    EXPECT_FALSE(asking.AskUser("Overwrite?", 1));
+    EXPECT_TRUE(asking.AskUser("Done", 0));
+    EXPECT_EQ(prompts.asked, (QStringList{"Overwrite?/1", "Done/0"}));
 }
 
 } // namespace

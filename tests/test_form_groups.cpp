@@ -297,8 +297,7 @@ TEST_F(FormGroupsTest, AKeyWhosePressFailedIsNotPlayedAgainWhenTheBoxCloses) {
     form->showhint1->setFocus();
     ASSERT_EQ(QApplication::focusWidget(), form->showhint1);
     bus->failSendsWith = "Device busy";
-    TApplication::SetErrorSink([this](const QString& text) {
-        errors.append(text);
+    prompts.onError = [this](const QString& text) {
         bus->failSendsWith.clear(); // the instrument is back while the box is up
         QMessageBox box(QMessageBox::Critical, QStringLiteral("Morvish pad"), text, QMessageBox::Ok,
                         form.get());
@@ -306,7 +305,7 @@ TEST_F(FormGroupsTest, AKeyWhosePressFailedIsNotPlayedAgainWhenTheBoxCloses) {
         box.exec();
         if (QWidget* focus = QApplication::focusWidget())
             focus->clearFocus();
-    });
+    };
 
     QTest::keyPress(form->showhint1, Qt::Key_X);
     QTest::keyRelease(form->showhint1, Qt::Key_X);

@@ -177,12 +177,12 @@ TEST_F(FormLibraryTest, OverwriteStoresTheValuesAsTheQuestionIsAnswered) {
     typeName("hat");
     click("Button16");
     // The instrument moves "decay" while the question is open.
-    TMIDIappUtil::SetAskUserFunction([this](const QString&, int) {
+    prompts.onQuestion = [this](const QString&, int) {
         for (const Bytes& m : {Bytes{0xB9, 99, 2}, Bytes{0xB9, 98, 48}, Bytes{0xB9, 6, 0x11}})
             EXPECT_TRUE(bus->deliver(0, m));
         QCoreApplication::processEvents();
         return true;
-    });
+    };
     click("Button16");
     EXPECT_EQ(field("DragTweak80")->Caption(), "17");
     EXPECT_EQ(libraryBytes(), QByteArray("[patch]\r\nhat=40117F400040\r\n"));

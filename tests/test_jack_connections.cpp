@@ -75,7 +75,7 @@ protected:
     // Starts the window again on the stored settings, its old one closed first.
     void restart() {
         form.reset();
-        form = WindowSupport::StartWindow(std::make_unique<JackMidiSystem>(), dir.path());
+        form = WindowSupport::StartWindow(std::make_unique<JackMidiSystem>(), dir.path(), &prompts);
         form->show();
         ASSERT_TRUE(QTest::qWaitForWindowExposed(form.get()));
     }
@@ -287,9 +287,8 @@ TEST_F(JackConnections, SystemNameIsMatchedWithoutLetterCaseAndAnUnknownOneShows
         ASSERT_TRUE(dir.isValid());
         WindowSupport::UseSettingsFolder(dir.path());
         WindowSupport::ClearSettings();
-        TApplication::SetErrorSink([this](const QString& text) { errors.append(text); });
         setenv("MORVISH_MIDI_API", c.value, 1);
-        form = WindowSupport::StartWindow(nullptr, dir.path());
+        form = WindowSupport::StartWindow(nullptr, dir.path(), &prompts);
         unsetenv("MORVISH_MIDI_API");
         if (c.error) {
             ASSERT_EQ(errors.size(), 1);

@@ -63,12 +63,12 @@ TEST_F(JackStall, SendsFailAtOnceTheWindowStaysLiveAndSendingResumes) {
     form->currentGroup = group("ea1part1");
     int commands = 0;
     for (; commands < 400 && errors.isEmpty(); ++commands) {
-        HandlerErrors::Guard([&] { form->Sendback1Click(); });
+        HandlerErrors::Guard(prompts, [&] { form->Sendback1Click(); });
         HandleEventsFor(1ms);
     }
     ASSERT_EQ(errors.size(), 1) << "the stalled server took every message";
     for (int i = 0; i < 20; ++i) {
-        HandlerErrors::Guard([&] { form->Sendback1Click(); });
+        HandlerErrors::Guard(prompts, [&] { form->Sendback1Click(); });
         HandleEventsFor(1ms);
     }
     const int commandErrors = errors.size();

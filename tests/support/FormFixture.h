@@ -48,7 +48,8 @@ protected:
         form = WindowSupport::StartMemoryWindow(bus, libraryFolder(),
                                                 openPorts
                                                     ? WindowSupport::StoredDevices::OutputAndInput
-                                                    : WindowSupport::StoredDevices::None);
+                                                    : WindowSupport::StoredDevices::None,
+                                                &prompts);
         EXPECT_TRUE(showActive());
         bus->clearSent();
         return *form;

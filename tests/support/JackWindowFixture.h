@@ -43,7 +43,7 @@ public:
             ASSERT_TRUE(instrument->IsValid());
         }
         form = WindowSupport::StartWindow(
-            midi ? std::move(midi) : std::make_unique<JackMidiSystem>(), dir.path());
+            midi ? std::move(midi) : std::make_unique<JackMidiSystem>(), dir.path(), &prompts);
         ASSERT_TRUE(showActive());
     }
 

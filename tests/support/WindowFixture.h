@@ -4,7 +4,7 @@
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
-#include "midi/TMIDIappUtil.h"
+#include "support/RecordingPrompts.h"
 #include "support/WindowSupport.h"
 
 #include <QStringList>
@@ -18,29 +18,19 @@
 
 // What every main-window fixture shares, whatever MIDI system the window runs on: the settings
 // and the library in a temporary folder, the error box and the question box replaced by
-// recorders, and the window's fields and groups by name.
+// recorders (the window is started with `prompts`), and the window's fields and groups by name.
 class WindowFixture {
 public:
     ~WindowFixture() { tearDownWindowFixture(); }
 
-    // Points the settings at the temporary folder and puts the recorders in place.
+    // Points the settings at the temporary folder.
     void setUpWindowFixture() {
         ASSERT_TRUE(dir.isValid());
         WindowSupport::UseSettingsFolder(dir.path());
-        TApplication::SetErrorSink([this](const QString& text) { errors.append(text); });
-        TMIDIappUtil::SetAskUserFunction([this](const QString& text, int kind) {
-            questions.append(text);
-            questionKinds.push_back(kind);
-            return answer;
-        });
     }
 
-    // Closes the window and takes the recorders away again.
-    void tearDownWindowFixture() {
-        form.reset();
-        TApplication::SetErrorSink(nullptr);
-        TMIDIappUtil::SetAskUserFunction(nullptr);
-    }
+    // Closes the window.
+    void tearDownWindowFixture() { form.reset(); }
 
     // Shows the window and makes it active, so that focus follows presses; false when it never
     // became active.
@@ -54,9 +44,10 @@ public:
     TParamGroup* group(const char* name) const { return form->Group(QLatin1String(name)); }
 
     QTemporaryDir dir;
+    RecordingPrompts prompts; // before the window, which shows its boxes in it
     std::unique_ptr<TForm1> form;
-    QStringList errors;
-    QStringList questions;
-    std::vector<int> questionKinds;
-    bool answer = true; // what the question box answers
+    QStringList& errors = prompts.errors;
+    QStringList& questions = prompts.questions;
+    std::vector<int>& questionKinds = prompts.questionKinds;
+    bool& answer = prompts.answer; // what the question box answers
 };

@@ -41,17 +41,19 @@ void ClearSettings() {
     settings.sync();
 }
 
-std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder) {
-    return std::make_unique<TForm1>(std::move(midi), folder);
+std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder,
+                                    Prompts* prompts) {
+    return std::make_unique<TForm1>(std::move(midi), folder, prompts);
 }
 
 std::unique_ptr<TForm1> StartMemoryWindow(const std::shared_ptr<MemoryMidiBus>& bus,
-                                          const QString& folder, StoredDevices devices) {
+                                          const QString& folder, StoredDevices devices,
+                                          Prompts* prompts) {
     if (devices != StoredDevices::None)
         StoreSetting(StoredSettings::KeyOut, QStringLiteral("0"));
     if (devices == StoredDevices::OutputAndInput)
         StoreSetting(StoredSettings::KeyIn, QStringLiteral("0"));
-    return StartWindow(std::make_unique<MemoryMidiSystem>(bus), folder);
+    return StartWindow(std::make_unique<MemoryMidiSystem>(bus), folder, prompts);
 }
 
 MemoryWindow::MemoryWindow(bool withInput) : bus(std::make_shared<MemoryMidiBus>()) {
@@ -60,7 +62,8 @@ MemoryWindow::MemoryWindow(bool withInput) : bus(std::make_shared<MemoryMidiBus>
     if (withInput)
         bus->inputNames = {"in"};
     form = StartMemoryWindow(bus, dir.path(),
-                             withInput ? StoredDevices::OutputAndInput : StoredDevices::Output);
+                             withInput ? StoredDevices::OutputAndInput : StoredDevices::Output,
+                             &prompts);
 }
 
 MemoryWindow::~MemoryWindow() = default;

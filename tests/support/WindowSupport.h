@@ -1,5 +1,7 @@
 #pragma once
 
+#include "support/RecordingPrompts.h"
+
 #include "midi/MidiBackend.h"
 
 #include <QByteArray>
@@ -29,7 +31,9 @@ void ClearSettings();
 
 // A main window on `midi` with its library in `folder`; the settings must point at a folder
 // of the test's (UseSettingsFolder) first.
-std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder);
+// `prompts` takes its error boxes and questions (real boxes when null).
+std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder,
+                                    Prompts* prompts);
 
 // The devices stored for a window on the in-memory system to open at start: device 0 of each
 // kind named.
@@ -37,11 +41,12 @@ enum class StoredDevices { None, Output, OutputAndInput };
 // A main window on the in-memory system of `bus`, with its library in `folder`, after storing
 // `devices` as the devices to open; the settings must point at a folder of the caller's first.
 std::unique_ptr<TForm1> StartMemoryWindow(const std::shared_ptr<MemoryMidiBus>& bus,
-                                          const QString& folder, StoredDevices devices);
+                                          const QString& folder, StoredDevices devices,
+                                          Prompts* prompts);
 
 // A main window on the in-memory system, with its settings and its library in a temporary
 // folder of its own: output device "out" open, and input device "in" too when `withInput`.
-// Not shown. A QApplication must exist.
+// Its errors are recorded and its questions answered yes. Not shown. A QApplication must exist.
 struct MemoryWindow {
     explicit MemoryWindow(bool withInput = true);
     ~MemoryWindow();
@@ -50,6 +55,7 @@ struct MemoryWindow {
 
     QTemporaryDir dir;
     std::shared_ptr<MemoryMidiBus> bus;
+    RecordingPrompts prompts;
     std::unique_ptr<TForm1> form;
 };
 
