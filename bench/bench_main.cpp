@@ -7,7 +7,6 @@
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "core/StoredSettings.h"
-#include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -22,6 +21,7 @@
 #if MORVISH_BENCH_JACK
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
+#include "midi/JackMidiSystem.h"
 #endif
 
 #include <algorithm>
@@ -128,7 +128,7 @@ void benchSendJack() {
         std::printf("sending through JACK: skipped (stand-in client failed)\n");
         return;
     }
-    auto system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
+    auto system = std::make_unique<JackMidiSystem>();
     Window w(std::move(system));
     TForm1& form = *w.form;
     int device = -1;
@@ -145,7 +145,7 @@ void benchSendJack() {
     std::vector<double> runs;
     for (int round = 0; round < 20; ++round)
         runs.push_back(timeSends(form, field, 200));
-    std::printf("sending: one SendParameter through the JACK-backed RtMidi port: median %.2f us\n",
+    std::printf("sending: one SendParameter through the JACK port on libjack: median %.2f us\n",
                 median(runs));
 }
 #endif
