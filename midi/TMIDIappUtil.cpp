@@ -2,6 +2,7 @@
 
 #include "TMidiInput.h"
 #include "TMidiOutput.h"
+#include "core/AllNotesOff.h"
 #include "core/KeyCodes.h"
 #include "core/SharedRandom.h"
 
@@ -19,7 +20,9 @@ TMIDIappUtil::AskUserFunction& askUserFunction() {
     return function;
 }
 
-constexpr int SustainController = 64;
+using AllNotesOff::SustainController;
+// A sustain value from 64 up holds the notes.
+constexpr int SustainOn = 64;
 
 // Note keys by virtual-key code (US key caps) and their offset in semitones.
 constexpr std::pair<std::uint16_t, int> NoteKeys[] = {
@@ -185,7 +188,7 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
             return;
         sustainHeld_ = true;
         sustainChannel_ = channelIndex(Channel);
-        SendShort(0xB0 + sustainChannel_, SustainController, 64);
+        SendShort(0xB0 + sustainChannel_, SustainController, SustainOn);
         break;
     case KeyCode::F3:
         OctaveDown();
