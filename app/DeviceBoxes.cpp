@@ -22,6 +22,23 @@ QString listedAs(const QStringList& devices, const QString& choice) {
     return index >= 0 ? devices[index] : QString();
 }
 
+// One port's part of DeviceBoxes::Restore: a stored name is chosen through `choose`; else a
+// stored number is opened, and the device listed under it becomes the choice (none for the
+// output's -1, the system's mapper, which is accepted but is no device of the list).
+template <class Port, class Choose>
+void restorePort(Port& port, QString& choice, const QString& name, std::int32_t number,
+                 const Choose& choose, const DeviceBoxes::Step& step) {
+    if (!name.isEmpty()) {
+        choose(name);
+    } else if (number != StoredSettings::DeviceNotSet) {
+        step([&] {
+            port.SetDeviceID(number);
+            port.Open();
+            choice = port.DeviceNames().value(port.DeviceID());
+        });
+    }
+}
+
 } // namespace
 
 DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& input,
@@ -40,29 +57,15 @@ void DeviceBoxes::Start() {
 
 void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
     using S = StoredSettings;
-    if (const QString name = settings.ReadString(S::KeyOutName); !name.isEmpty()) {
-        ChooseOutput(name);
-    } else if (const std::int32_t out = settings.ReadInt(S::KeyOut, S::DeviceNotSet);
-               out != S::DeviceNotSet) {
-        step([&] {
-            output_.SetDeviceID(out);
-            output_.Open();
-            // -1, the system's mapper, is accepted but is no device of the list.
-            if (out >= 0 && out < output_.DeviceNames().size())
-                outChoice_ = output_.DeviceNames()[out];
-            output_.SetChosenName(outChoice_);
-        });
-    }
-    if (const QString name = settings.ReadString(S::KeyInName); !name.isEmpty()) {
-        ChooseInput(name);
-    } else if (const std::int32_t in = settings.ReadInt(S::KeyIn, S::DeviceNotSet);
-               in != S::DeviceNotSet) {
-        step([&] {
-            input_.SetDeviceID(in);
-            input_.Open();
-            inChoice_ = input_.DeviceNames().value(input_.DeviceID());
-        });
-    }
+    restorePort(
+        output_, outChoice_, settings.ReadString(S::KeyOutName),
+        settings.ReadInt(S::KeyOut, S::DeviceNotSet),
+        [this](const QString& name) { ChooseOutput(name); }, step);
+    output_.SetChosenName(outChoice_); // a send while the port is closed names it
+    restorePort(
+        input_, inChoice_, settings.ReadString(S::KeyInName),
+        settings.ReadInt(S::KeyIn, S::DeviceNotSet),
+        [this](const QString& name) { ChooseInput(name); }, step);
     showOutput();
     showInput();
 }

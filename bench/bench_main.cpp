@@ -6,7 +6,6 @@
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
-#include "midi/RtMidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -20,6 +19,7 @@
 #if MORVISH_BENCH_JACK
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
+#include "midi/JackMidiSystem.h"
 #endif
 
 #include <algorithm>
@@ -27,6 +27,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <thread>
 #include <vector>
 
 namespace {
@@ -117,8 +118,9 @@ void benchSendJack() {
     }
     QTemporaryDir dir;
     WindowSupport::UseSettingsFolder(dir.path());
+    RecordingPrompts prompts;
     const auto window =
-        WindowSupport::StartWindow(std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK), dir.path());
+        WindowSupport::StartWindow(std::make_unique<JackMidiSystem>(), dir.path(), &prompts);
     TForm1& form = *window;
     form.show();
     QCoreApplication::processEvents();
@@ -132,11 +134,29 @@ void benchSendJack() {
     }
     form.outbox->setCurrentIndex(device);
     form.outboxChange();
+    // What goes out before the connection is in the server's graph is lost.
+    const long connectedAt = instrument.Cycles();
+    const auto deadline = Clock::now() + std::chrono::seconds(10);
+    while (!instrument.InConnectedForCycles(3, connectedAt) && Clock::now() < deadline)
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
     TDragTweak* field = form.Field(QStringLiteral("DragTweak9"));
+    // The messages of one send, so that each round can wait until all of its own have arrived.
+    form.SendParameter(field);
+    instrument.WaitForReceived(1, std::chrono::seconds(2));
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    const std::size_t perSend = instrument.Received().size();
     std::vector<double> runs;
-    for (int round = 0; round < 20; ++round)
+    for (int round = 0; round < 20; ++round) {
+        instrument.ClearReceived();
         runs.push_back(timeSends(form, field, 200));
-    std::printf("sending: one SendParameter through the JACK-backed RtMidi port: median %.2f us\n",
+        // The port's queue to JACK never waits, so each round drains before the next one: the
+        // figure is the cost of a send, never a full queue's refusal.
+        if (perSend == 0 || !instrument.WaitForReceived(200 * perSend, std::chrono::seconds(10))) {
+            std::printf("sending through JACK: skipped (the stand-in did not receive a round)\n");
+            return;
+        }
+    }
+    std::printf("sending: one SendParameter through the JACK port on libjack: median %.2f us\n",
                 median(runs));
 }
 #endif

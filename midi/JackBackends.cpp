@@ -33,6 +33,13 @@ bool JackPortList::gone() const {
     return client_ && client_->gone();
 }
 
+std::shared_ptr<JackClient> JackPortList::attach() {
+    auto client = session_->client();
+    if (client)
+        client_ = client;
+    return client;
+}
+
 JackOutBackend::JackOutBackend(std::shared_ptr<JackSession> session)
     : JackPortList(std::move(session), JackPortIsInput) {}
 
@@ -42,13 +49,8 @@ JackOutBackend::~JackOutBackend() {
 
 bool JackOutBackend::openByName(const std::string& port) {
     close();
-    if (port.empty())
-        return false;
-    auto client = session_->client();
-    if (!client)
-        return false;
-    client_ = client;
-    if (!client->connect(client->outPortName(), port))
+    const auto client = port.empty() ? nullptr : attach();
+    if (!client || !client->connect(client->outPortName(), port))
         return false;
     connected_ = port;
     return true;
@@ -56,10 +58,8 @@ bool JackOutBackend::openByName(const std::string& port) {
 
 bool JackOutBackend::openVirtual() {
     close();
-    auto client = session_->client();
-    if (!client)
+    if (!attach())
         return false;
-    client_ = client;
     virtual_ = true;
     return true;
 }
@@ -89,12 +89,9 @@ JackInBackend::~JackInBackend() {
 
 bool JackInBackend::openByName(const std::string& port, Callback callback) {
     close();
-    if (port.empty())
-        return false;
-    auto client = session_->client();
+    const auto client = port.empty() ? nullptr : attach();
     if (!client)
         return false;
-    client_ = client;
     client->setReceiver(std::move(callback));
     if (!client->connect(port, client->inPortName())) {
         client->setReceiver(nullptr);
@@ -106,10 +103,9 @@ bool JackInBackend::openByName(const std::string& port, Callback callback) {
 
 bool JackInBackend::openVirtual(Callback callback) {
     close();
-    auto client = session_->client();
+    const auto client = attach();
     if (!client)
         return false;
-    client_ = client;
     client->setReceiver(std::move(callback));
     virtual_ = true;
     return true;

@@ -21,6 +21,9 @@ protected:
     // The name listed as `index`, listing the devices first when none are listed yet.
     std::string nameToOpen(int index);
     bool gone() const;
+    // The session's client, kept as the one the next connection is made on; null when no
+    // server runs (the one kept before then stays).
+    std::shared_ptr<JackClient> attach();
 
     std::shared_ptr<JackSession> session_;
     unsigned long flags_;

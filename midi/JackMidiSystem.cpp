@@ -54,7 +54,7 @@ bool JackMidiSystem::reachable() {
 }
 
 bool JackMidiSystem::probe(unsigned& ports) {
-    auto client = JackClient::Open("Morvish pad");
+    auto client = JackClient::Open(DeviceNames::OwnClient);
     if (!client)
         return false;
     ports = static_cast<unsigned>(client->otherPorts(JackPortIsInput).size() +

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiBackend.h"
+#include "core/DeviceNames.h"
 
 #include <functional>
 #include <memory>
@@ -30,10 +31,11 @@ private:
     std::function<void()> portsChanged_;
 };
 
-// MIDI over JACK through libjack itself. Both ports share one client, "Morvish pad".
+// MIDI over JACK through libjack itself. Both ports share one client, the program's own
+// (DeviceNames::OwnClient) unless another name is given.
 class JackMidiSystem : public IMidiSystem {
 public:
-    explicit JackMidiSystem(std::string clientName = "Morvish pad");
+    explicit JackMidiSystem(std::string clientName = DeviceNames::OwnClient);
     std::unique_ptr<IMidiOutBackend> makeOutput() override;
     std::unique_ptr<IMidiInBackend> makeInput() override;
     std::string name() const override { return "jack"; }

@@ -4,72 +4,18 @@
 #include "core/Errors.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
 #include <cstdlib>
-#include <mutex>
-
 #include <stdexcept>
 #include <vector>
 
-#ifdef MORVISH_JACK_WATCH
+#ifdef MORVISH_LIBJACK
 #include "JackMidiSystem.h"
-
-#include <jack/jack.h>
 #endif
 
 namespace {
 
 constexpr const char* ClientName = DeviceNames::OwnClient;
-constexpr const char* ServerGoneText = MidiText::ServerGone;
-
-// RtMidi's JACK client never learns that its server has gone: sends then fill its ring buffer
-// until a send waits for room for ever, and once a new server runs, any call into the old
-// client crashes inside the JACK library. A client of our own hears of the shutdown, so that
-// the ports refuse to send, leave the old client alone and make a new one when opened again.
-struct ServerLife {
-    std::atomic<bool> gone{false};
-};
-using Life = std::shared_ptr<ServerLife>;
-
-// The life of the server that new JACK clients reach now; null when there is none (or for
-// other APIs, which need no watch).
-Life watchServer([[maybe_unused]] RtMidi::Api api) {
-#ifdef MORVISH_JACK_WATCH
-    if (api != RtMidi::UNIX_JACK)
-        return nullptr;
-    static std::mutex mutex;
-    static Life current;
-    std::lock_guard lock(mutex);
-    if (current && !current->gone)
-        return current;
-    jack_client_t* watch = jack_client_open(ClientName, JackNoStartServer, nullptr);
-    if (!watch)
-        return nullptr;
-    // The watch client stays open for good: closing it once its server is gone is unsafe. Its
-    // callback's argument is kept from a global, for leak checkers.
-    static auto* lives = new std::vector<std::unique_ptr<Life>>;
-    lives->push_back(std::make_unique<Life>(std::make_shared<ServerLife>()));
-    Life* life = lives->back().get();
-    jack_on_info_shutdown(
-        watch,
-        [](jack_status_t, const char*, void* arg) { (*static_cast<Life*>(arg))->gone = true; },
-        life);
-    current = *life;
-    return current;
-#else
-    return nullptr;
-#endif
-}
-
-// Keeps an RtMidi object whose server has gone: its destructor would call into the dead
-// client. Held from a global so that leak checkers see it as still in use.
-template <class T> void abandon(std::unique_ptr<T> dead) {
-    static std::mutex mutex;
-    static auto* kept = new std::vector<std::unique_ptr<T>>;
-    std::lock_guard lock(mutex);
-    kept->push_back(std::move(dead));
-}
 
 // Index of the port called `name` in what `ports` lists now, or -1.
 template <class T> int findPort(T& ports, const std::string& name) {
@@ -89,29 +35,21 @@ bool ownPort(const std::string& name) {
     return DeviceNames::IsOwnPort(QString::fromStdString(name));
 }
 
-// What both port kinds share: the RtMidi object, the life of its server and the devices
-// listed last, by which a port is found again on a new server.
+// What both port kinds share: the RtMidi object and the devices listed last.
 template <class T> class RtPort {
 protected:
-    explicit RtPort(RtMidi::Api api) : api_(api) { port_ = make(life_); }
-    ~RtPort() {
-        if (gone())
-            abandon(std::move(port_));
-    }
+    explicit RtPort(RtMidi::Api api) : api_(api) { port_ = make(); }
 
-    std::unique_ptr<T> make(Life& life) {
-        life = watchServer(api_);
+    std::unique_ptr<T> make() {
         try {
             return std::make_unique<T>(api_, ClientName);
         } catch (const RtMidiError&) {
             return nullptr;
         }
     }
-    bool gone() const { return life_ && life_->gone; }
 
-    // Lists the devices anew. With the server gone, those listed before stay known.
     int count() {
-        if (!port_ || gone())
+        if (!port_)
             return 0;
         try {
             std::vector<std::string> names;
@@ -129,25 +67,9 @@ protected:
         return index >= 0 && static_cast<std::size_t>(index) < listed_.size() ? listed_[index]
                                                                               : std::string();
     }
-    // True when there is a client to open a port on: the one there is while its server runs,
-    // else a new one on the server running now.
-    bool ready() {
-        if (!gone())
-            return port_ != nullptr;
-        if (!watchServer(api_))
-            return false; // no server yet: no client is made, so none is left behind
-        Life life;
-        std::unique_ptr<T> fresh = make(life);
-        if (!fresh || !life)
-            return false;
-        abandon(std::move(port_));
-        port_ = std::move(fresh);
-        life_ = std::move(life);
-        return true;
-    }
-    // The RtMidi index of the device called `wanted` on a client that is ready, or -1.
+    // The RtMidi index of the device called `wanted`, or -1.
     int indexToOpen(const std::string& wanted) {
-        if (wanted.empty() || ownPort(wanted) || !ready())
+        if (wanted.empty() || ownPort(wanted) || !port_)
             return -1;
         return findPort(*port_, wanted);
     }
@@ -156,12 +78,10 @@ protected:
         if (!virtual_)
             return;
         virtual_ = false;
-        if (!gone())
-            port_ = make(life_);
+        port_ = make();
     }
 
     RtMidi::Api api_;
-    Life life_;
     std::unique_ptr<T> port_;
     std::vector<std::string> listed_;
     bool virtual_ = false;
@@ -187,7 +107,7 @@ public:
     }
     bool openVirtual() override {
         close();
-        if (!ready())
+        if (!port_)
             return false;
         try {
             port_->openVirtualPort(ClientName);
@@ -198,13 +118,11 @@ public:
         }
     }
     void close() override {
-        if (port_ && !gone())
+        if (port_)
             port_->closePort();
         dropVirtual();
     }
     void send(const unsigned char* bytes, std::size_t count) override {
-        if (gone())
-            throw std::runtime_error(ServerGoneText);
         if (!port_ || (!port_->isPortOpen() && !virtual_))
             throw std::runtime_error(MidiText::NoOutputOpen);
         // A message the system cannot take is dropped with a warning (ALSA's output never
@@ -268,7 +186,7 @@ public:
     }
     bool openVirtual(Callback callback) override {
         close();
-        if (!ready())
+        if (!port_)
             return false;
         virtual_ = start(std::move(callback), [&] {
             port_->openVirtualPort(ClientName);
@@ -280,10 +198,6 @@ public:
         // A callback is set exactly while a port is open; RtMidi warns on cancelling none.
         if (!port_ || !callback_)
             return;
-        if (gone()) {
-            callback_ = nullptr; // the dead client's thread has stopped
-            return;
-        }
         try {
             port_->closePort();
         } catch (const RtMidiError&) {
@@ -397,10 +311,11 @@ std::unique_ptr<IMidiInBackend> NullMidiSystem::makeInput() {
 
 namespace {
 
-// JACK goes through libjack itself: RtMidi's JACK input stops for good after an unfinished
-// exclusive message, and its output waits for ever on a stalled server.
+// JACK goes through libjack itself, never through RtMidi: RtMidi's JACK input stops for good
+// after an unfinished exclusive message, its output waits for ever on a stalled server, and
+// its client never learns that its server has gone.
 std::unique_ptr<IMidiSystem> makeSystem(RtMidi::Api api) {
-#ifdef MORVISH_JACK_WATCH
+#ifdef MORVISH_LIBJACK
     if (api == RtMidi::UNIX_JACK)
         return std::make_unique<JackMidiSystem>(ClientName);
 #endif
@@ -408,7 +323,7 @@ std::unique_ptr<IMidiSystem> makeSystem(RtMidi::Api api) {
 }
 
 bool probeSystem(RtMidi::Api api, unsigned& ports) {
-#ifdef MORVISH_JACK_WATCH
+#ifdef MORVISH_LIBJACK
     if (api == RtMidi::UNIX_JACK)
         return JackMidiSystem::probe(ports);
 #endif
@@ -438,12 +353,16 @@ std::string lowered(std::string text) {
 MidiSystemChoice ChooseMidiSystem() {
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
-#ifdef MORVISH_JACK_WATCH
-    // Offered even when RtMidi was built without it.
-    if (std::find(apis.begin(), apis.end(), RtMidi::UNIX_JACK) == apis.end())
-        apis.push_back(RtMidi::UNIX_JACK);
-#endif
     apis.erase(std::remove(apis.begin(), apis.end(), RtMidi::RTMIDI_DUMMY), apis.end());
+    // JACK is offered exactly when the libjack ports are built in, whether RtMidi has it or not.
+    const auto jack = std::find(apis.begin(), apis.end(), RtMidi::UNIX_JACK);
+#ifdef MORVISH_LIBJACK
+    if (jack == apis.end())
+        apis.push_back(RtMidi::UNIX_JACK);
+#else
+    if (jack != apis.end())
+        apis.erase(jack);
+#endif
 
     MidiSystemChoice choice;
     if (const char* wanted = std::getenv("MORVISH_MIDI_API"); wanted && *wanted) {

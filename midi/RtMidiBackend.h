@@ -4,7 +4,8 @@
 
 #include <rtmidi/RtMidi.h>
 
-// The ports of one RtMidi API (ALSA, JACK, CoreMIDI or WinMM).
+// The ports of one RtMidi API (ALSA, CoreMIDI or WinMM). JACK is never served this way: its
+// ports are JackMidiSystem's, on libjack.
 class RtMidiSystem : public IMidiSystem {
 public:
     explicit RtMidiSystem(RtMidi::Api api);

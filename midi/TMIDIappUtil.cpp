@@ -4,6 +4,7 @@
 
 #include "TMidiInput.h"
 #include "TMidiOutput.h"
+#include "core/AllNotesOff.h"
 #include "core/KeyCodes.h"
 #include "core/SharedRandom.h"
 
@@ -16,7 +17,9 @@
 
 namespace {
 
-constexpr int SustainController = 64;
+using AllNotesOff::SustainController;
+// A sustain value from 64 up holds the notes.
+constexpr int SustainOn = 64;
 
 // Note keys by virtual-key code (US key caps) and their offset in semitones.
 constexpr std::pair<std::uint16_t, int> NoteKeys[] = {
@@ -168,7 +171,7 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
             return;
         sustainHeld_ = true;
         sustainChannel_ = ChannelIndex(Channel);
-        SendShort(0xB0 + sustainChannel_, SustainController, 64);
+        SendShort(0xB0 + sustainChannel_, SustainController, SustainOn);
         break;
     case KeyCode::F3:
         OctaveDown();

@@ -1,5 +1,6 @@
 #include "TMidiInput.h"
 
+#include "ListedDevices.h"
 #include "core/Errors.h"
 
 #include <QMetaObject>
@@ -19,10 +20,8 @@ TMidiInput::TMidiInput(std::unique_ptr<IMidiInBackend> backend, QObject* parent)
 }
 
 void TMidiInput::Relist() {
-    numDevs_ = backend_->portCount();
-    names_.clear();
-    for (int i = 0; i < numDevs_; ++i)
-        names_.append(QString::fromStdString(backend_->portName(i)));
+    names_ = ListedDevices(*backend_);
+    numDevs_ = static_cast<int>(names_.size());
 }
 
 TMidiInput::~TMidiInput() {

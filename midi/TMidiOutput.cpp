@@ -1,5 +1,6 @@
 #include "TMidiOutput.h"
 
+#include "ListedDevices.h"
 #include "core/Errors.h"
 
 #include <stdexcept>
@@ -15,10 +16,8 @@ TMidiOutput::TMidiOutput(std::unique_ptr<IMidiOutBackend> backend) : backend_(st
 }
 
 void TMidiOutput::Relist() {
-    numDevs_ = backend_->portCount();
-    names_.clear();
-    for (int i = 0; i < numDevs_; ++i)
-        names_.append(QString::fromStdString(backend_->portName(i)));
+    names_ = ListedDevices(*backend_);
+    numDevs_ = static_cast<int>(names_.size());
 }
 
 TMidiOutput::~TMidiOutput() {

@@ -25,6 +25,7 @@
 #include <stdexcept>
 #include <string>
 #include <unistd.h>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -247,7 +248,8 @@ TEST_F(JackBackendReception, OutputArrivesWholeAndInOrder) {
     Message dump(2000, 0x22);
     dump.front() = 0xF0;
     dump.back() = 0xF7;
-    expected.insert(expected.begin() + 100, dump);
+    // Moved in: GCC 12 gives a false -Warray-bounds warning for inserting a copy.
+    expected.insert(expected.begin() + 100, std::move(dump));
     for (const Message& m : expected)
         ASSERT_EQ(trySend(*out, m), "");
     // A marker after them: once it is in, whatever came before it has come.

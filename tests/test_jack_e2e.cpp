@@ -1,12 +1,12 @@
-// The port layer over RtMidi's JACK API, against a private JACK server and a client that
-// stands in for the instruments.
+// The port layer over the JACK ports on libjack, against a private JACK server and a client
+// that stands in for the instruments.
 #include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
 #include "jack/StandInWaits.h"
 #include "support/EventWaits.h"
 
 #include "core/Errors.h"
-#include "midi/RtMidiBackend.h"
+#include "midi/JackMidiSystem.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -34,8 +34,8 @@ protected:
             return;
         // The instrument is there before the ports, which count the devices when created.
         instrument = MakeStandIn();
-        ASSERT_TRUE(instrument->IsValid());
-        system = std::make_unique<RtMidiSystem>(RtMidi::UNIX_JACK);
+        ASSERT_TRUE(instrument->IsValid()) << instrument->Error();
+        system = std::make_unique<JackMidiSystem>();
         engine.OUTPUT = &output();
         engine.INPUT = &input();
     }
@@ -52,7 +52,7 @@ protected:
     }
 
     std::unique_ptr<StandInInstrument> instrument;
-    std::unique_ptr<RtMidiSystem> system;
+    std::unique_ptr<JackMidiSystem> system;
     std::unique_ptr<TMidiOutput> out;
     std::unique_ptr<TMidiInput> in;
     TMIDIappUtil engine;

@@ -7,7 +7,6 @@
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "midi/JackMidiSystem.h"
-#include "midi/RtMidiBackend.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 #include "support/EventWaits.h"
