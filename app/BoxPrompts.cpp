@@ -1,8 +1,10 @@
 #include "BoxPrompts.h"
 
 #include "core/ProgramName.h"
+#include "core/SetupFile.h"
 
 #include <QApplication>
+#include <QFileDialog>
 #include <QMessageBox>
 
 void BoxPrompts::ShowError(const QString& shownText) {
@@ -19,4 +21,33 @@ bool BoxPrompts::AskUser(const QString& text, int kind) {
     }
     return QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"),
                                     text, QMessageBox::Ok) == QMessageBox::Ok;
+}
+
+Prompts::SaveAnswer BoxPrompts::AskSaveChanges(const QString& text) {
+    QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ProgramName), text,
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
+                    QApplication::activeWindow());
+    box.setDefaultButton(QMessageBox::Save);
+    switch (box.exec()) {
+    case QMessageBox::Save:
+        return SaveAnswer::Save;
+    case QMessageBox::Discard:
+        return SaveAnswer::Discard;
+    default:
+        return SaveAnswer::Cancel;
+    }
+}
+
+QString BoxPrompts::ChooseSetupFile(bool forSaving, const QString& suggested) {
+    const QString filter = QStringLiteral("Morvish pad setups (*.%1);;All files (*)")
+                               .arg(QLatin1String(SetupFile::Extension));
+    QFileDialog dialog(QApplication::activeWindow(),
+                       forSaving ? QStringLiteral("Save setup") : QStringLiteral("Open setup"),
+                       suggested, filter);
+    dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    dialog.setDefaultSuffix(QLatin1String(SetupFile::Extension));
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().constFirst();
 }

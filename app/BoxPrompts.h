@@ -3,10 +3,13 @@
 #include "core/Prompts.h"
 
 // The program's real boxes, over the active window: the error box titled with the program's
-// name, the overwrite warning and the information box.
+// name, the overwrite warning, the information box, the question about unsaved changes and the
+// file chooser for setups.
 class BoxPrompts : public Prompts {
 public:
     bool AskUser(const QString& text, int kind) override;
+    SaveAnswer AskSaveChanges(const QString& text) override;
+    QString ChooseSetupFile(bool forSaving, const QString& suggested) override;
 
 protected:
     void ShowError(const QString& shownText) override;

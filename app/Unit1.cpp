@@ -89,6 +89,7 @@ void TForm1::FormCreate() {
     currentGroup = Groups.front();
     showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
     showHints_ = showhint1->isChecked();
+    restoreRecentSetups();
 }
 
 void TForm1::FormDestroy() {

@@ -7,6 +7,7 @@
 #include "core/ParameterModel.h"
 #include "core/ProgramName.h"
 #include "core/Prompts.h"
+#include "core/SetupFile.h"
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
@@ -22,6 +23,7 @@
 #include <vector>
 
 class QAction;
+class QCloseEvent;
 class QCheckBox;
 class QComboBox;
 class QDialog;
@@ -118,6 +120,23 @@ public:
     void AboutClick();
     TEditHistory& History() const { return *history_; }
 
+    // Setups: the values of all fields kept in a file (Unit1Setups.cpp). New, Open and the
+    // recent setups first ask about unsaved changes of the setup in use; Save and Save As
+    // return whether the file was written.
+    void NewClick();
+    void OpenClick();
+    void OpenSetup(const QString& fileName);
+    void OpenRecentClick(const QString& fileName);
+    bool SaveClick();
+    bool SaveAsClick();
+    // Opens the setup named on the command line, showing the error box when it cannot.
+    void OpenSetupAtStart(const QString& fileName);
+    // The setup file in use; empty while there is none.
+    QString SetupPath() const { return setupPath_; }
+    // Whether a setup file is in use and the values differ from it.
+    bool SetupModified() const;
+    QStringList RecentSetups() const { return recentSetups_; }
+
     // Components, named as the window's layout names them.
     QComboBox* outbox = nullptr;
     QComboBox* inbox = nullptr;
@@ -139,6 +158,12 @@ public:
     // The menu bar, and under it the area that holds every other control at its place.
     QMenuBar* MainMenu = nullptr;
     QWidget* LayoutArea = nullptr;
+    QAction* NewAction = nullptr;
+    QAction* OpenAction = nullptr;
+    QMenu* RecentMenu = nullptr;
+    QAction* SaveAction = nullptr;
+    QAction* SaveAsAction = nullptr;
+    QAction* QuitAction = nullptr;
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
     QAction* SendAllAction = nullptr;
@@ -172,6 +197,7 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
     void changeEvent(QEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     static inline const QColor LedDark{128, 0, 0}; // maroon
@@ -192,6 +218,16 @@ private:
     void restoreKeyboardSettings();
     void showKeyboardState();
     void endOpenDrag();
+    void buildFileMenu();
+    SetupFile::Values currentValues() const;
+    bool askToSaveChanges();
+    void openSetupFile(const QString& fileName);
+    void saveTo(const QString& fileName);
+    void showSetupState();
+    void restoreRecentSetups();
+    void rememberRecent(const QString& fileName);
+    void forgetRecent(const QString& fileName);
+    void showRecentSetups();
 
     // A handler entered from a signal: its error goes to the error box from here.
     template <class Handler> auto guarded(Handler handler) {
@@ -217,4 +253,8 @@ private:
     bool destroyed_ = false;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
+    // The setup file in use and the values it holds.
+    QString setupPath_;
+    SetupFile::Values savedValues_{};
+    QStringList recentSetups_;
 };

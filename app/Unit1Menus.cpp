@@ -1,5 +1,6 @@
-// The main window's menu bar and the commands behind it: undo and redo, sending every group,
-// all notes off, the computer keyboard's settings and the help windows.
+// The main window's menu bar and the commands behind it (the File menu's are in
+// Unit1Setups.cpp): undo and redo, sending every group, all notes off, the computer keyboard's
+// settings and the help windows.
 #include "Unit1.h"
 
 #include "app/HelpWindows.h"
@@ -70,6 +71,8 @@ void TForm1::buildMenuBar() {
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
     history_ = std::make_unique<TEditHistory>(model_, [this](int field) { SendParameter(field); });
+
+    buildFileMenu();
 
     QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
     UndoAction = history_->Stack().createUndoAction(this, QStringLiteral("Undo"));

@@ -19,6 +19,14 @@ public:
     // information box with OK, true once it is closed with OK.
     virtual bool AskUser(const QString& text, int kind) = 0;
 
+    enum class SaveAnswer { Save, Discard, Cancel };
+    // A modal question about unsaved changes, answered Save, Discard or Cancel.
+    virtual SaveAnswer AskSaveChanges(const QString& text) = 0;
+
+    // The file chooser for setups: for opening an existing file, or for saving, starting at
+    // `suggested`. An empty name when the user cancels.
+    virtual QString ChooseSetupFile(bool forSaving, const QString& suggested) = 0;
+
     static QString WithFullStop(const QString& message) {
         if (!message.isEmpty() && message.back().unicode() > u'.')
             return message + QLatin1Char('.');

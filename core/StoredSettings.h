@@ -29,6 +29,10 @@ public:
     static constexpr const char* KeyOctave = "octave";
     static constexpr const char* KeyTranspose = "transpose";
     static constexpr const char* KeyVelocity = "velocity";
+    // The setups opened or saved last, latest first, one path a value: "recentsetup1" to
+    // "recentsetup8".
+    static constexpr const char* KeyRecentSetupPrefix = "recentsetup";
+    static constexpr int RecentSetupCount = 8;
 
     static constexpr std::int32_t DeviceNotSet = -2;
     static constexpr std::int32_t DefaultEa1Ch = 0;  // MIDI channel 1

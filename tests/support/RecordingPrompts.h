@@ -17,10 +17,30 @@ public:
         return onQuestion ? onQuestion(text, kind) : answer;
     }
 
+    SaveAnswer AskSaveChanges(const QString& text) override {
+        saveQuestions.append(text);
+        return saveAnswer;
+    }
+
+    QString ChooseSetupFile(bool forSaving, const QString& suggested) override {
+        fileChoices.push_back({forSaving, suggested});
+        return chosenFile;
+    }
+
+    struct FileChoice {
+        bool forSaving;
+        QString suggested;
+    };
+
     QStringList errors;
     QStringList questions;
     std::vector<int> questionKinds;
     bool answer = true;
+    QStringList saveQuestions;
+    SaveAnswer saveAnswer = SaveAnswer::Cancel;
+    std::vector<FileChoice> fileChoices;
+    // The name every file chooser gives back; empty is a cancelled chooser.
+    QString chosenFile;
     // Run on each error after it is recorded, and to answer each question, where set.
     std::function<void(const QString& shownText)> onError;
     std::function<bool(const QString& text, int kind)> onQuestion;

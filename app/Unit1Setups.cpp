@@ -1,0 +1,244 @@
+// The File menu: setups, the values of all fields of both instruments kept in a file. The
+// devices and channels are not part of a setup; they stay in the settings.
+#include "Unit1.h"
+
+#include "controls/TDragTweak.h"
+#include "core/Errors.h"
+#include "core/GroupCommands.h"
+#include "core/HandlerErrors.h"
+#include "core/StoredSettings.h"
+
+#include <QAction>
+#include <QCloseEvent>
+#include <QFileInfo>
+#include <QMenu>
+#include <QMenuBar>
+
+namespace {
+
+constexpr const char* SaveChangesQuestion = "Save changes to %1?";
+constexpr const char* RecentMissing =
+    "The setup %1 is no longer there; it is taken off the recent setups";
+
+QByteArray recentKey(int index) {
+    return QByteArray(StoredSettings::KeyRecentSetupPrefix) + QByteArray::number(index + 1);
+}
+
+} // namespace
+
+void TForm1::buildFileMenu() {
+    QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
+    NewAction = file->addAction(QStringLiteral("New"));
+    NewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    connect(NewAction, &QAction::triggered, this, guarded([this] { NewClick(); }));
+    OpenAction = file->addAction(QStringLiteral("Open..."));
+    OpenAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    connect(OpenAction, &QAction::triggered, this, guarded([this] { OpenClick(); }));
+    RecentMenu = file->addMenu(QStringLiteral("Open Recent"));
+    RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    file->addSeparator();
+    SaveAction = file->addAction(QStringLiteral("Save"));
+    SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    connect(SaveAction, &QAction::triggered, this, guarded([this] { SaveClick(); }));
+    SaveAsAction = file->addAction(QStringLiteral("Save As..."));
+    SaveAsAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_S));
+    connect(SaveAsAction, &QAction::triggered, this, guarded([this] { SaveAsClick(); }));
+    file->addSeparator();
+    QuitAction = file->addAction(QStringLiteral("Quit"));
+    QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
+    connect(QuitAction, &QAction::triggered, this, [this] { close(); });
+
+    // The modified mark follows every change, an undo back to the file's values too.
+    connect(&model_, &ParameterModel::valueChanged, this, [this] { showSetupState(); });
+    showRecentSetups();
+}
+
+SetupFile::Values TForm1::currentValues() const {
+    SetupFile::Values values{};
+    for (int field = 0; field < ParameterModel::Count; ++field)
+        values[std::size_t(field)] = model_.value(field);
+    return values;
+}
+
+bool TForm1::SetupModified() const {
+    return !setupPath_.isEmpty() && currentValues() != savedValues_;
+}
+
+void TForm1::showSetupState() {
+    if (setupPath_.isEmpty()) {
+        setWindowTitle(QLatin1String(Caption));
+        setWindowModified(false);
+        return;
+    }
+    setWindowTitle(QStringLiteral("%1[*] \u2014 %2")
+                       .arg(QFileInfo(setupPath_).fileName(), QLatin1String(Caption)));
+    setWindowModified(SetupModified());
+}
+
+bool TForm1::askToSaveChanges() {
+    if (!SetupModified())
+        return true;
+    const QString question =
+        QString::fromLatin1(SaveChangesQuestion).arg(QFileInfo(setupPath_).fileName());
+    switch (prompts_->AskSaveChanges(question)) {
+    case Prompts::SaveAnswer::Save:
+        try {
+            saveTo(setupPath_);
+            return true;
+        } catch (const std::exception& error) {
+            prompts_->Error(error);
+            return false;
+        }
+    case Prompts::SaveAnswer::Discard:
+        return true;
+    case Prompts::SaveAnswer::Cancel:
+        break;
+    }
+    return false;
+}
+
+void TForm1::NewClick() {
+    endOpenDrag();
+    if (!askToSaveChanges())
+        return;
+    {
+        const ParameterModel::Transaction step(model_, QStringLiteral("New setup"));
+        const SetupFile::Values layout = SetupFile::LayoutValues();
+        for (int field = 0; field < ParameterModel::Count; ++field)
+            model_.set(field, layout[std::size_t(field)], ChangeOrigin::Program);
+    }
+    setupPath_.clear();
+    showSetupState();
+}
+
+void TForm1::OpenClick() {
+    endOpenDrag();
+    if (!askToSaveChanges())
+        return;
+    const QString suggested = setupPath_.isEmpty() ? QString() : QFileInfo(setupPath_).path();
+    const QString fileName = prompts_->ChooseSetupFile(false, suggested);
+    if (fileName.isEmpty())
+        return;
+    openSetupFile(fileName);
+}
+
+void TForm1::OpenSetup(const QString& fileName) {
+    endOpenDrag();
+    if (askToSaveChanges())
+        openSetupFile(fileName);
+}
+
+void TForm1::openSetupFile(const QString& fileName) {
+    // The whole file is read and checked before anything changes.
+    const SetupFile::Values values = SetupFile::Read(fileName);
+    {
+        const ParameterModel::Transaction step(
+            model_, QStringLiteral("Open %1").arg(QFileInfo(fileName).fileName()));
+        for (int field = 0; field < ParameterModel::Count; ++field)
+            model_.set(field, values[std::size_t(field)], ChangeOrigin::Program);
+    }
+    setupPath_ = QFileInfo(fileName).absoluteFilePath();
+    savedValues_ = values;
+    showSetupState();
+    rememberRecent(setupPath_);
+    // The instruments take the opened sound as Send all groups sends it; a failed send ends it
+    // with one error box, and the window keeps the file's values.
+    SendAllGroupsClick();
+}
+
+void TForm1::OpenRecentClick(const QString& fileName) {
+    if (!QFileInfo::exists(fileName)) {
+        forgetRecent(fileName);
+        prompts_->Error(QString::fromLatin1(RecentMissing).arg(SetupFile::ShownPath(fileName)));
+        return;
+    }
+    OpenSetup(fileName);
+}
+
+void TForm1::OpenSetupAtStart(const QString& fileName) {
+    HandlerErrors::Guard(*prompts_, [&] { OpenSetup(fileName); });
+}
+
+bool TForm1::SaveClick() {
+    if (setupPath_.isEmpty())
+        return SaveAsClick();
+    endOpenDrag();
+    saveTo(setupPath_);
+    return true;
+}
+
+bool TForm1::SaveAsClick() {
+    endOpenDrag();
+    const QString suggested =
+        setupPath_.isEmpty()
+            ? QStringLiteral("untitled.%1").arg(QLatin1String(SetupFile::Extension))
+            : setupPath_;
+    const QString fileName = prompts_->ChooseSetupFile(true, suggested);
+    if (fileName.isEmpty())
+        return false;
+    saveTo(fileName);
+    return true;
+}
+
+void TForm1::saveTo(const QString& fileName) {
+    const SetupFile::Values values = currentValues();
+    SetupFile::Save(fileName, values);
+    setupPath_ = QFileInfo(fileName).absoluteFilePath();
+    savedValues_ = values;
+    showSetupState();
+    rememberRecent(setupPath_);
+}
+
+void TForm1::closeEvent(QCloseEvent* event) {
+    if (askToSaveChanges())
+        event->accept();
+    else
+        event->ignore();
+}
+
+// ---------------------------------------------------------------- recent setups
+
+void TForm1::restoreRecentSetups() {
+    recentSetups_.clear();
+    if (!settingsStore)
+        return;
+    for (int i = 0; i < StoredSettings::RecentSetupCount; ++i) {
+        const QString path = settingsStore->ReadString(recentKey(i).constData());
+        if (!path.isEmpty() && !recentSetups_.contains(path))
+            recentSetups_.append(path);
+    }
+    showRecentSetups();
+}
+
+void TForm1::rememberRecent(const QString& fileName) {
+    recentSetups_.removeAll(fileName);
+    recentSetups_.prepend(fileName);
+    while (recentSetups_.size() > StoredSettings::RecentSetupCount)
+        recentSetups_.removeLast();
+    showRecentSetups();
+}
+
+void TForm1::forgetRecent(const QString& fileName) {
+    recentSetups_.removeAll(fileName);
+    showRecentSetups();
+}
+
+void TForm1::showRecentSetups() {
+    if (!RecentMenu)
+        return;
+    RecentMenu->clear();
+    for (int i = 0; i < recentSetups_.size(); ++i) {
+        const QString path = recentSetups_[i];
+        QString shown = SetupFile::ShownPath(path);
+        shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
+        QAction* action = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
+        connect(action, &QAction::triggered, this,
+                guarded([this, path] { OpenRecentClick(path); }));
+    }
+    RecentMenu->setEnabled(!recentSetups_.isEmpty());
+    if (!settingsStore || destroyed_)
+        return;
+    for (int i = 0; i < StoredSettings::RecentSetupCount; ++i)
+        settingsStore->WriteString(recentKey(i).constData(),
+                                   i < recentSetups_.size() ? recentSetups_[i] : QString());
+}
