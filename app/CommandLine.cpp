@@ -24,6 +24,11 @@ struct Parser {
     Parser() {
         // "-platform" is one of Qt's options, not -p -l -a -t -f -o -r -m.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
+        parser.addPositionalArgument(
+            QStringLiteral("file"),
+            QStringLiteral("A setup to open once the window is up (a .morvish file): its values "
+                           "are shown and sent to the instruments."),
+            QStringLiteral("[file]"));
     }
 };
 
@@ -108,14 +113,21 @@ std::optional<int> CheckRemainingArguments(const QStringList& arguments) {
     QString problem;
     if (!p.parser.parse(arguments))
         problem = p.parser.errorText();
-    else if (!p.parser.positionalArguments().isEmpty())
+    else if (p.parser.positionalArguments().size() > 1)
         problem =
-            QStringLiteral("Unexpected argument '%1'.").arg(p.parser.positionalArguments().first());
+            QStringLiteral("Unexpected argument '%1'.").arg(p.parser.positionalArguments().at(1));
     if (problem.isEmpty())
         return std::nullopt;
     Print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n")
                       .arg(QLatin1String(ApplicationName), problem));
     return 1;
+}
+
+QString SetupArgument(const QStringList& arguments) {
+    Parser p;
+    if (!p.parser.parse(arguments) || p.parser.positionalArguments().isEmpty())
+        return {};
+    return p.parser.positionalArguments().constFirst();
 }
 
 } // namespace CommandLine

@@ -4,8 +4,8 @@
 
 #include <optional>
 
-// The program's command line: --help and --version, which need no display, and the names
-// under which the program keeps its settings and data.
+// The program's command line: --help and --version, which need no display, a setup file to
+// open, and the names under which the program keeps its settings and data.
 namespace CommandLine {
 
 inline constexpr const char* OrganisationName = "zolvane";
@@ -21,8 +21,12 @@ void SetProgramNames();
 std::optional<int> HandleInfoOptions(int argc, char** argv);
 
 // With the widget application made (Qt's own options such as -platform are then removed):
-// returns the exit code when what is left on the command line is not understood.
+// returns the exit code when what is left on the command line is not understood. One file
+// name is understood: a setup to open.
 std::optional<int> CheckRemainingArguments(const QStringList& arguments);
+
+// The setup named on a command line that CheckRemainingArguments accepted; empty when none.
+QString SetupArgument(const QStringList& arguments);
 
 // The text under "Usage" in --help: what the program is and which library file is in use.
 QString Description();

@@ -2,6 +2,8 @@
 #include "TApplication.h"
 #include "Unit1.h"
 
+#include <QTimer>
+
 #include <cstdio>
 #include <cstdlib>
 
@@ -38,5 +40,8 @@ int main(int argc, char** argv) {
         return *exitCode;
     TForm1 form(nullptr, {}, &application.Boxes());
     form.show();
+    // Opened once the window is up, so that an error box has the window behind it.
+    if (const QString setup = CommandLine::SetupArgument(application.arguments()); !setup.isEmpty())
+        QTimer::singleShot(0, &form, [&form, setup] { form.OpenSetupAtStart(setup); });
     return application.exec();
 }

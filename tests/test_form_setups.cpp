@@ -398,6 +398,28 @@ TEST_F(FormSetups, RecentSetupsAreRememberedLatestFirstAndAMissingOneIsDropped) 
     EXPECT_TRUE(sent().empty());
 }
 
+TEST_F(FormSetups, ASetupNamedAtStartIsOpenedOrReportedWithTheLayoutKept) {
+    start();
+    const QStringList layout = captions();
+    const QString missing = path("nowhere.morvish");
+    form->OpenSetupAtStart(missing);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_TRUE(errors[0].startsWith(
+        QStringLiteral("Cannot open setup %1: ").arg(QDir::toNativeSeparators(missing))))
+        << errors[0].toStdString();
+    EXPECT_EQ(captions(), layout);
+    EXPECT_EQ(title(), "Morvish pad");
+    EXPECT_TRUE(sent().empty());
+
+    const QString file = path("start.morvish");
+    SetupFile::Save(file, extremes(true));
+    form->OpenSetupAtStart(file);
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_EQ(shown(), extremes(true));
+    EXPECT_EQ(sentSequences().size(), 116u);
+    EXPECT_EQ(title(), "start.morvish[*] \u2014 Morvish pad");
+}
+
 TEST_F(FormSetups, ShortcutsSaveAndStartANewSetupWithoutPlayingNotes) {
     start();
     const QString file = path("keys.morvish");
