@@ -20,6 +20,9 @@ install(FILES ${MORVISH_PACKAGING_DIR}/${MORVISH_APP_ID}.desktop
     DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES ${MORVISH_PACKAGING_DIR}/${MORVISH_APP_ID}.metainfo.xml
     DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
+# The setup files' type (*.morvish), so that a file manager opens them with the program.
+install(FILES ${MORVISH_PACKAGING_DIR}/${MORVISH_APP_ID}.xml
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/mime/packages)
 # The PNG sizes are drawn from the SVG once and kept in the source tree (rsvg-convert), so
 # building needs no converter.
 install(DIRECTORY ${MORVISH_PACKAGING_DIR}/icons/hicolor
