@@ -14,6 +14,8 @@
 #include <QMenu>
 #include <QMenuBar>
 
+#include <exception>
+
 namespace {
 
 constexpr const char* SaveChangesQuestion = "Save changes to %1?";
@@ -36,6 +38,14 @@ void TForm1::buildFileMenu() {
     connect(OpenAction, &QAction::triggered, this, guarded([this] { OpenClick(); }));
     RecentMenu = file->addMenu(QStringLiteral("Open Recent"));
     RecentMenu->setObjectName(QStringLiteral("RecentMenu"));
+    // A fixed set of items, named and shown as the list changes: an item is never deleted
+    // while its own command runs, which changes the list.
+    for (int i = 0; i < StoredSettings::RecentSetupCount; ++i) {
+        QAction* item = RecentMenu->addAction(QString());
+        item->setVisible(false);
+        connect(item, &QAction::triggered, this,
+                guarded([this, item] { OpenRecentClick(item->data().toString()); }));
+    }
     file->addSeparator();
     SaveAction = file->addAction(QStringLiteral("Save"));
     SaveAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
@@ -226,14 +236,15 @@ void TForm1::forgetRecent(const QString& fileName) {
 void TForm1::showRecentSetups() {
     if (!RecentMenu)
         return;
-    RecentMenu->clear();
-    for (int i = 0; i < recentSetups_.size(); ++i) {
-        const QString path = recentSetups_[i];
-        QString shown = SetupFile::ShownPath(path);
+    const QList<QAction*> items = RecentMenu->actions();
+    for (int i = 0; i < items.size(); ++i) {
+        QAction* item = items[i];
+        const bool used = i < recentSetups_.size();
+        item->setVisible(used);
+        item->setData(used ? recentSetups_[i] : QString());
+        QString shown = used ? SetupFile::ShownPath(recentSetups_[i]) : QString();
         shown.replace(QLatin1Char('&'), QStringLiteral("&&"));
-        QAction* action = RecentMenu->addAction(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
-        connect(action, &QAction::triggered, this,
-                guarded([this, path] { OpenRecentClick(path); }));
+        item->setText(QStringLiteral("&%1 %2").arg(i + 1).arg(shown));
     }
     RecentMenu->setEnabled(!recentSetups_.isEmpty());
     if (!settingsStore || destroyed_)

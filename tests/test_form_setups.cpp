@@ -68,6 +68,14 @@ protected:
     }
 
     QUndoStack& stack() const { return form->History().Stack(); }
+    // The items the Open Recent menu shows.
+    QList<QAction*> recentItems() const {
+        QList<QAction*> shownItems;
+        for (QAction* a : form->RecentMenu->actions())
+            if (a->isVisible())
+                shownItems.append(a);
+        return shownItems;
+    }
     QString title() const { return form->windowTitle(); }
     static QByteArray bytesOf(const QString& file) {
         QFile f(file);
@@ -372,8 +380,8 @@ TEST_F(FormSetups, RecentSetupsAreRememberedLatestFirstAndAMissingOneIsDropped) 
     }
     const QStringList latest = files.mid(0, 8);
     EXPECT_EQ(form->RecentSetups(), latest);
-    ASSERT_EQ(form->RecentMenu->actions().size(), 8);
-    EXPECT_EQ(form->RecentMenu->actions()[0]->text(),
+    ASSERT_EQ(recentItems().size(), 8);
+    EXPECT_EQ(recentItems()[0]->text(),
               QStringLiteral("&1 %1").arg(QDir::toNativeSeparators(latest[0])));
 
     // Kept for the next start.
@@ -382,18 +390,18 @@ TEST_F(FormSetups, RecentSetupsAreRememberedLatestFirstAndAMissingOneIsDropped) 
     EXPECT_EQ(form->RecentSetups(), latest);
 
     // Choosing one opens it; choosing a missing one takes it off the list.
-    form->RecentMenu->actions()[3]->trigger();
+    recentItems()[3]->trigger();
     EXPECT_EQ(form->SetupPath(), latest[3]);
     EXPECT_EQ(form->RecentSetups().first(), latest[3]);
     QFile::remove(latest[5]);
     bus->clearSent();
     const QStringList before = captions();
-    form->RecentMenu->actions()[5]->trigger();
+    recentItems()[5]->trigger();
     EXPECT_EQ(errors, QStringList{QStringLiteral("The setup %1 is no longer there; it is taken "
                                                  "off the recent setups.")
                                       .arg(QDir::toNativeSeparators(latest[5]))});
     EXPECT_FALSE(form->RecentSetups().contains(latest[5]));
-    EXPECT_EQ(form->RecentMenu->actions().size(), 7);
+    EXPECT_EQ(recentItems().size(), 7);
     EXPECT_EQ(captions(), before);
     EXPECT_TRUE(sent().empty());
 }
