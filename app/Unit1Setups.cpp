@@ -2,9 +2,6 @@
 // devices and channels are not part of a setup; they stay in the settings.
 #include "Unit1.h"
 
-#include "controls/TDragTweak.h"
-#include "core/Errors.h"
-#include "core/GroupCommands.h"
 #include "core/HandlerErrors.h"
 #include "core/StoredSettings.h"
 

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
+
 namespace {
 
 void WriteAll(const QString& path, const QByteArray& bytes) {
@@ -73,7 +75,7 @@ TEST(SetupFile, EveryFieldHasANameOfItsOwn) {
     for (int field = 0; field < ParameterModel::Count; ++field) {
         const auto& group = model.groupDef(model.groupOf(field));
         names.insert(QString::fromLatin1(group.caption.data(), qsizetype(group.caption.size())) +
-                     u'/' +
+                     QLatin1Char('/') +
                      QString::fromLatin1(model.def(field).label.data(),
                                          qsizetype(model.def(field).label.size())));
     }
