@@ -197,6 +197,8 @@ TEST(Prompts, ErrorsTakeTheFullStopRuleAndQuestionsTheirKind) {
             asked.append(QStringLiteral("%1/%2").arg(text).arg(kind));
             return kind == 0; // "OK" to the information box, "No" to the question
         }
+        SaveAnswer AskSaveChanges(const QString&) override { return SaveAnswer::Cancel; }
+        QString ChooseSetupFile(bool, const QString&) override { return {}; }
         void ShowError(const QString& shownText) override { shown.append(shownText); }
         QStringList asked, shown;
     } prompts;

@@ -254,7 +254,7 @@ TEST_F(FormMenus, KeysInAnOpenMenuOfTheBarPlayNothingAndAHeldKeyStillStops) {
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
     ASSERT_EQ(sent().size(), 1u);
 
-    QAction* keyboard = form->MainMenu->actions().at(2);
+    QAction* keyboard = form->MainMenu->actions().at(3);
     ASSERT_EQ(keyboard->text(), "Keyboard");
     QTest::mouseClick(form->MainMenu, Qt::LeftButton, {},
                       form->MainMenu->actionGeometry(keyboard).center());

@@ -166,9 +166,11 @@ TEST_P(FormSetupsDamaged, GivesOneErrorBoxAndChangesNothing) {
     const QString file = path("damaged.morvish");
     writeBytes(file, GetParam().text);
     open(file);
-    EXPECT_EQ(errors, QStringList{QStringLiteral("Cannot open setup %1: %2.")
-                                      .arg(QDir::toNativeSeparators(file),
-                                           QLatin1String(GetParam().problem))});
+    // As the error box shows it: a full stop after a last character above it.
+    EXPECT_EQ(errors,
+              QStringList{Prompts::WithFullStop(
+                  QStringLiteral("Cannot open setup %1: %2")
+                      .arg(QDir::toNativeSeparators(file), QLatin1String(GetParam().problem)))});
     EXPECT_EQ(captions(), before);
     EXPECT_TRUE(sent().empty());
     EXPECT_EQ(stack().count(), steps);
@@ -188,7 +190,7 @@ INSTANTIATE_TEST_SUITE_P(
                     "line 2: the file ends inside the line"},
         DamagedFile{"TooLarge", QByteArray("Morvish pad setup 1.0\n") + QByteArray(1 << 20, '#'),
                     "larger than 1 MB, too large for a setup"}),
-    [](const testing::TestParamInfo<DamagedFile>& info) { return std::string(info.param.what); });
+    [](const testing::TestParamInfo<DamagedFile>& param) { return std::string(param.param.what); });
 
 TEST_F(FormSetups, NewPutsEveryFieldAtItsLayoutValueInOneStepAndSendsNothing) {
     start();
@@ -300,8 +302,9 @@ protected:
     void expectAnswered() {
         EXPECT_EQ(prompts.saveQuestions, QStringList{"Save changes to song.morvish?"});
         EXPECT_EQ(SetupFile::Read(file) == edited, GetParam().fileSaved);
-        if (!GetParam().fileSaved)
+        if (!GetParam().fileSaved) {
             EXPECT_EQ(bytesOf(file), saved);
+        }
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     }
 
@@ -341,8 +344,8 @@ INSTANTIATE_TEST_SUITE_P(Answers, FormSetupsQuestion,
                          testing::Values(QuestionCase{"Save", Answer::Save, true, true},
                                          QuestionCase{"Discard", Answer::Discard, true, false},
                                          QuestionCase{"Cancel", Answer::Cancel, false, false}),
-                         [](const testing::TestParamInfo<QuestionCase>& info) {
-                             return std::string(info.param.what);
+                         [](const testing::TestParamInfo<QuestionCase>& param) {
+                             return std::string(param.param.what);
                          });
 
 TEST_F(FormSetups, NothingIsAskedWithoutAFileInUseOrWithoutChanges) {

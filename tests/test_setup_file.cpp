@@ -150,8 +150,8 @@ INSTANTIATE_TEST_SUITE_P(
                 "Cannot open setup /setups/a.morvish: line 2: binary data, not UTF-8 text"},
         Damaged{"binary", "\x89PNG\r\n\x1A\n",
                 "Cannot open setup /setups/a.morvish: line 1: binary data, not UTF-8 text"}),
-    [](const testing::TestParamInfo<Damaged>& info) {
-        std::string name = info.param.what;
+    [](const testing::TestParamInfo<Damaged>& param) {
+        std::string name = param.param.what;
         for (char& c : name)
             if (!std::isalnum(static_cast<unsigned char>(c)))
                 c = '_';
