@@ -45,6 +45,9 @@ wait_for Xvfb "$xvfb" test -s "$scratch/display"
 export DISPLAY=":$(cat "$scratch/display")" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb
 export JACK_DEFAULT_SERVER="$server" JACK_NO_START_SERVER=1 MORVISH_MIDI_API=jack
+# The number is written when the server listens; a client's first connection can still be
+# refused while an earlier server of that number goes away, so wait for one that works.
+wait_for Xvfb "$xvfb" xdotool getdisplaygeometry
 wait_for jackd "$jackd" jack_lsp
 
 jack_midi_dump >/dev/null 2>&1 &

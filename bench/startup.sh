@@ -38,6 +38,9 @@ xvfb=$!
 wait_for Xvfb "$xvfb" test -s "$scratch/display"
 export DISPLAY=":$(cat "$scratch/display")" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
 export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb
+# The number is written when the server listens; a client's first connection can still be
+# refused while an earlier server of that number goes away, so wait for one that works.
+wait_for Xvfb "$xvfb" xdotool getdisplaygeometry
 
 # Milliseconds from the start of "$2..." until a visible window titled "$1" exists; fails
 # when the program ends first or shows no window within 30 s.
