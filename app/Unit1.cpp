@@ -35,6 +35,8 @@
 #include <QPushButton>
 #include <QSet>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* PatchSection = LibraryStore::Section;

@@ -17,8 +17,6 @@
 #include <QStringList>
 #include <QWidget>
 
-#include <algorithm>
-#include <array>
 #include <future>
 #include <memory>
 #include <vector>

@@ -55,8 +55,13 @@ void TForm1::buildFileMenu() {
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(QuitAction, &QAction::triggered, this, [this] { close(); });
 
-    // The modified mark follows every change, an undo back to the file's values too.
-    connect(&model_, &ParameterModel::valueChanged, this, [this] { showSetupState(); });
+    // The modified mark follows every change, an undo back to the file's values too; the title
+    // itself changes only with the file in use. Values arrive in floods from the instruments,
+    // so the mark is touched only when it turns.
+    connect(&model_, &ParameterModel::valueChanged, this, [this] {
+        if (const bool modified = SetupModified(); modified != isWindowModified())
+            setWindowModified(modified);
+    });
     showRecentSetups();
 }
 

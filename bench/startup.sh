@@ -16,31 +16,8 @@ xvfb=""
 trap '[ -z "$xvfb" ] || kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 trap 'exit 1' INT TERM
 
-# Seconds since the epoch, against which each wait's deadline is set.
-now() { date +%s; }
-
-# Waits until "$3..." succeeds, for at most 30 s; fails when process $2 ("$1") ends first.
-wait_for() {
-    what=$1 pid=$2
-    shift 2
-    deadline=$(($(now) + 30))
-    until "$@" >/dev/null 2>&1; do
-        kill -0 "$pid" 2>/dev/null || { echo "$what ended at start:" >&2; cat "$scratch/$what.log" >&2; exit 1; }
-        [ "$(now)" -lt "$deadline" ] || { echo "$what did not start within 30 s" >&2; exit 1; }
-        sleep 0.05
-    done
-}
-
-# A display of its own: Xvfb picks a free number and writes it once it takes connections.
-Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
-    >"$scratch/Xvfb.log" 2>&1 &
-xvfb=$!
-wait_for Xvfb "$xvfb" test -s "$scratch/display"
-export DISPLAY=":$(cat "$scratch/display")" HOME="$scratch" XDG_CONFIG_HOME="$scratch/config"
-export XDG_DATA_HOME="$scratch/data" QT_QPA_PLATFORM=xcb
-# The number is written when the server listens; a client's first connection can still be
-# refused while an earlier server of that number goes away, so wait for one that works.
-wait_for Xvfb "$xvfb" xdotool getdisplaygeometry
+. bench/private-display.sh
+start_display
 
 # Milliseconds from the start of "$2..." until a visible window titled "$1" exists; fails
 # when the program ends first or shows no window within 30 s.

@@ -1,5 +1,7 @@
 #include "ParameterMap.h"
 
+#include "core/DragStep.h"
+
 #include <string>
 
 namespace ParameterMap {
@@ -247,6 +249,10 @@ constexpr std::string_view ModTypeTexts[] = {"saw", "square", "tri", "S&&H", "no
 constexpr std::string_view DelayTypeTexts[] = {"off", "motSeq", "tempoDl"};
 
 } // namespace
+
+int layoutValue(const FieldDef& field) {
+    return DragStep::Clamp(field.position, static_cast<int>(items(field.values).size()));
+}
 
 std::span<const GroupDef> groups() {
     return Groups;

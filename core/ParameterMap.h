@@ -70,4 +70,7 @@ std::span<const GroupDef> groups();
 // The value texts of a list, in order.
 std::span<const std::string_view> items(ValueList list);
 
+// The entry a field shows at start: its layout position, kept inside its list.
+int layoutValue(const FieldDef& field);
+
 } // namespace ParameterMap

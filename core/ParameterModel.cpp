@@ -37,7 +37,7 @@ ParameterModel::ParameterModel(QObject* parent) : QObject(parent) {
         for (const auto& f : g.fields) {
             defs_[std::size_t(field)] = &f;
             groupOf_[std::size_t(field)] = group;
-            values_[std::size_t(field)] = DragStep::Clamp(f.position, itemCount(field));
+            values_[std::size_t(field)] = ParameterMap::layoutValue(f);
             byNrpn_[std::size_t(g.msb - FirstMsb)][std::size_t(f.lsb)] = field;
             members.push_back(field);
             ++field;

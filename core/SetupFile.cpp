@@ -1,6 +1,5 @@
 #include "SetupFile.h"
 
-#include "core/DragStep.h"
 #include "core/Errors.h"
 
 #include <QDir>
@@ -97,10 +96,8 @@ Values LayoutValues() {
     Values values{};
     std::size_t field = 0;
     for (const auto& g : ParameterMap::groups())
-        for (const auto& f : g.fields) {
-            values[field] = DragStep::Clamp(f.position, fieldInfos()[field].count);
-            ++field;
-        }
+        for (const auto& f : g.fields)
+            values[field++] = ParameterMap::layoutValue(f);
     return values;
 }
 
