@@ -44,7 +44,11 @@ void restorePort(Port& port, QString& choice, const QString& name, std::int32_t 
 DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& input,
                          QComboBox* outbox, QComboBox* inbox, QWidget* window)
     : system_(system), output_(output), input_(input), outbox_(outbox), inbox_(inbox),
-      window_(window) {}
+      window_(window) {
+    retry_.setSingleShot(true);
+    retry_.setInterval(RetryMs);
+    QObject::connect(&retry_, &QTimer::timeout, [this] { Refresh(); });
+}
 
 DeviceBoxes::~DeviceBoxes() = default;
 
@@ -133,6 +137,7 @@ void DeviceBoxes::Refresh() {
 }
 
 void DeviceBoxes::reconnect() {
+    bool failed = false; // a chosen device is listed but did not connect
     if (!outChoice_.isEmpty() && outChoice_ != VirtualPort) {
         const QString device = listedAs(output_.DeviceNames(), outChoice_);
         if (device.isEmpty()) {
@@ -141,6 +146,7 @@ void DeviceBoxes::reconnect() {
             outChoice_ = device;
             output_.SetChosenName(device);
             output_.OpenByName(device);
+            failed = !output_.IsOpen();
         }
     }
     if (!inChoice_.isEmpty() && inChoice_ != VirtualPort) {
@@ -151,7 +157,15 @@ void DeviceBoxes::reconnect() {
             inChoice_ = device;
             if (input_.OpenByName(device))
                 input_.Start();
+            else
+                failed = true;
         }
+    }
+    if (!failed) {
+        retries_ = 0;
+    } else if (retries_ < RetryLimit) {
+        ++retries_;
+        retry_.start();
     }
 }
 

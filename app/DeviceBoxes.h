@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QTimer>
 
 #include <functional>
 #include <memory>
@@ -49,6 +50,13 @@ public:
     // Lists the devices anew and reconnects; called when the system reports a change.
     void Refresh();
 
+    // A chosen device that is listed but cannot be connected yet (its port may be announced
+    // before it accepts connections) is tried again every RetryMs, up to RetryLimit times in
+    // a row, until it connects or goes away.
+    static constexpr int RetryMs = 250;
+    static constexpr int RetryLimit = 40;
+    bool Retrying() const { return retry_.isActive(); }
+
 private:
     void reconnect();
     void showOutput();
@@ -65,4 +73,6 @@ private:
     QString outChoice_;
     QString inChoice_;
     std::unique_ptr<DeviceWatch> watch_;
+    QTimer retry_;
+    int retries_ = 0;
 };

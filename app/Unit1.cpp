@@ -236,6 +236,8 @@ void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
         const auto event = sender->GetMidiEvent();
         if (!event)
             break;
+        if (event->LostBefore > 0)
+            decoder_.Forget(); // what was lost may have been half an address
         const auto change = decoder_.Feed(event->MidiMessage, event->Data1, event->Data2, follow);
         if (!change)
             continue;
@@ -243,6 +245,26 @@ void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
         if (field != ParameterModel::None)
             model_.set(field, change->value, ChangeOrigin::Instrument);
     }
+    if (!lossInPass_)
+        lossBurst_ = false;
+    lossInPass_ = false;
+}
+
+void TForm1::MidiInput1Overflow(TMidiInput* sender) {
+    lossInPass_ = true;
+    if (lossBurst_)
+        return;
+    // Set before the box opens: the box's own event loop keeps receiving, and what is lost
+    // meanwhile belongs to this burst.
+    lossBurst_ = true;
+    const std::uint64_t dropped = sender->DroppedCount();
+    const std::uint64_t lost =
+        dropped - std::min(lostBeforeBurst_, dropped); // counts restart on reopening
+    lostBeforeBurst_ = dropped;
+    prompts_->Error(QStringLiteral("%1 MIDI messages from the instruments were lost: they came "
+                                   "faster than the program could take them. The fields may not "
+                                   "show every value sent")
+                        .arg(lost));
 }
 
 void TForm1::Timer1Timer() {

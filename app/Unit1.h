@@ -85,6 +85,8 @@ public:
 
     // Reception.
     void MidiInput1MidiInput(TMidiInput* sender);
+    // Messages were lost on the way in: said once per burst of losses.
+    void MidiInput1Overflow(TMidiInput* sender);
     void Timer1Timer();
 
     // Group focus and group commands.
@@ -248,6 +250,10 @@ private:
     std::unique_ptr<TEditHistory> history_;
     KeyRouter* keys_ = nullptr;
     Nrpn::Decoder decoder_;
+    // A burst of losses lasts until a pass over the input finds no new loss.
+    bool lossInPass_ = false;
+    bool lossBurst_ = false;
+    std::uint64_t lostBeforeBurst_ = 0;
     bool showHints_ = true;
     bool destroyed_ = false;
     bool nameTyped_ = false;

@@ -159,6 +159,7 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     MidiInput1->OnMidiInput = [this](TMidiInput* sender) {
         HandlerErrors::Guard(*prompts_, [&] { MidiInput1MidiInput(sender); });
     };
+    MidiInput1->OnOverflow = [this](TMidiInput* sender) { MidiInput1Overflow(sender); };
 
     engine.OUTPUT = MidiOutput1.get();
     engine.INPUT = MidiInput1;

@@ -22,18 +22,25 @@ std::optional<Decoder::Change> Decoder::Feed(std::uint8_t status, std::uint8_t d
     switch (data1) {
     case ControllerMsb:
         rxNrpnMsb = data2;
+        msbKnown_ = true;
         break;
     case ControllerLsb:
         rxNrpnLsb = data2;
+        lsbKnown_ = true;
         break;
     case ControllerDataEntry:
-        if (followValues)
+        if (followValues && msbKnown_ && lsbKnown_)
             return Change{rxNrpnMsb, rxNrpnLsb, data2};
         break;
     default:
         break;
     }
     return std::nullopt;
+}
+
+void Decoder::Forget() {
+    msbKnown_ = false;
+    lsbKnown_ = false;
 }
 
 } // namespace Nrpn

@@ -25,7 +25,8 @@ int WireValue(int position, int itemCount);
 std::array<ShortMessage, 3> Encode(int channelIndex, int msb, int lsb, int value);
 
 // Follows received controller changes and reports each data entry with the address in
-// force. The address is kept across channels and is never reset.
+// force. The address is kept across channels; it starts at 0:0 and is forgotten only when
+// messages were lost (Forget).
 class Decoder {
 public:
     struct Change {
@@ -34,8 +35,16 @@ public:
     // `followValues` is the "Continuous Update" switch: the address is tracked either way.
     std::optional<Change> Feed(std::uint8_t status, std::uint8_t data1, std::uint8_t data2,
                                bool followValues);
+    // Messages were lost, among them perhaps an address half: no data entry is reported
+    // until both halves have been received again.
+    void Forget();
+
     std::uint8_t rxNrpnMsb = 0;
     std::uint8_t rxNrpnLsb = 0;
+
+private:
+    bool msbKnown_ = true;
+    bool lsbKnown_ = true;
 };
 
 } // namespace Nrpn

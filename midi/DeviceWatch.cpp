@@ -8,11 +8,11 @@ DeviceWatch::DeviceWatch(IMidiSystem& system, std::function<void()> changed, QOb
     : system_(system), changed_(std::move(changed)), window_(window) {
     polls_ = !system_.watchPorts([this] { report(); });
     timer_.setInterval(PollMs);
-    connect(&timer_, &QTimer::timeout, this, [this] { changed_(); });
-    if (polls_ && window_) {
+    connect(&timer_, &QTimer::timeout, this, [this] { look(); });
+    if (window_) {
         window_->installEventFilter(this);
-        if (window_->isWidgetType() && window_->property("visible").toBool())
-            timer_.start();
+        shown_ = window_->isWidgetType() && window_->property("visible").toBool();
+        updatePolling();
     }
 }
 
@@ -27,14 +27,31 @@ DeviceWatch::~DeviceWatch() {
 
 bool DeviceWatch::eventFilter(QObject* watched, QEvent* event) {
     if (watched == window_) {
-        if (event->type() == QEvent::Show && !timer_.isActive()) {
-            timer_.start();
-            changed_(); // what changed while hidden
+        if (event->type() == QEvent::Show && !shown_) {
+            shown_ = true;
+            if (polls_)
+                look(); // what changed while hidden
+            else
+                updatePolling();
         } else if (event->type() == QEvent::Hide) {
+            shown_ = false;
             timer_.stop();
         }
     }
     return false;
+}
+
+void DeviceWatch::look() {
+    changed_();
+    updatePolling();
+}
+
+void DeviceWatch::updatePolling() {
+    const bool poll = shown_ && (polls_ || !system_.reachable());
+    if (!poll)
+        timer_.stop();
+    else if (!timer_.isActive())
+        timer_.start();
 }
 
 void DeviceWatch::report() {
@@ -45,5 +62,5 @@ void DeviceWatch::report() {
 void DeviceWatch::handle() {
     // Cleared first: a report that comes while the lists are read posts a new notice.
     pending_.store(false, std::memory_order_release);
-    changed_();
+    look();
 }

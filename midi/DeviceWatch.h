@@ -12,7 +12,8 @@
 // reports its changes (JACK) is listened to: its report, on whatever thread it comes, only
 // posts a notice, and one notice stands for any number of reports. Other systems (ALSA,
 // CoreMIDI, WinMM) are looked at every PollMs while `window` is shown, and not at all while
-// it is hidden.
+// it is hidden; so is a reporting system while it cannot be reached (no JACK server runs
+// yet, or its server went away), so that a server started later is found without the user.
 class DeviceWatch : public QObject {
     Q_OBJECT
 public:
@@ -23,6 +24,7 @@ public:
     DeviceWatch(const DeviceWatch&) = delete;
     DeviceWatch& operator=(const DeviceWatch&) = delete;
 
+    // True for a system that does not report its changes.
     bool Polls() const { return polls_; }
     bool Polling() const { return timer_.isActive(); }
 
@@ -32,11 +34,15 @@ protected:
 private:
     void report(); // any thread
     void handle();
+    void look();
+    // Polls while the window is shown and the system does not report, or cannot now.
+    void updatePolling();
 
     IMidiSystem& system_;
     std::function<void()> changed_;
     QObject* window_;
     QTimer timer_;
     bool polls_ = false;
+    bool shown_ = false;
     std::atomic<bool> pending_{false};
 };

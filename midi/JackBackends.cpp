@@ -92,7 +92,7 @@ bool JackInBackend::openByName(const std::string& port, Callback callback) {
     const auto client = port.empty() ? nullptr : attach();
     if (!client)
         return false;
-    client->setReceiver(std::move(callback));
+    client->setReceiver(std::move(callback), losses_);
     if (!client->connect(port, client->inPortName())) {
         client->setReceiver(nullptr);
         return false;
@@ -106,7 +106,7 @@ bool JackInBackend::openVirtual(Callback callback) {
     const auto client = attach();
     if (!client)
         return false;
-    client->setReceiver(std::move(callback));
+    client->setReceiver(std::move(callback), losses_);
     virtual_ = true;
     return true;
 }

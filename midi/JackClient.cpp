@@ -10,6 +10,13 @@ namespace {
 
 using Length = std::uint32_t;
 
+// Ahead of each event's bytes in the incoming ring.
+struct IncomingHeader {
+    jack_nframes_t frame;     // when it arrived, in the server's frames
+    std::uint32_t size;       // of the bytes that follow
+    std::uint32_t lostBefore; // events lost just before this one, the ring being full
+};
+
 // Clients whose server has gone, kept from a global so that leak checkers see them in use.
 void keep(JackClient* dead) {
     static std::mutex mutex;
@@ -34,8 +41,13 @@ std::shared_ptr<JackClient> JackClient::Open(const std::string& name) {
 
 bool JackClient::start(const std::string& name) {
     outgoing_ = jack_ringbuffer_create(OutgoingBytes);
-    if (!outgoing_)
+    incoming_ = jack_ringbuffer_create(IncomingBytes);
+    if (!outgoing_ || !incoming_)
         return false;
+    // The rings' pages are touched now, not first on the real-time thread.
+    jack_ringbuffer_mlock(outgoing_);
+    jack_ringbuffer_mlock(incoming_);
+    scratch_.reserve(MidiStreamParser::DefaultMaxSysex);
     client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
     if (!client_)
         return false;
@@ -43,12 +55,14 @@ bool JackClient::start(const std::string& name) {
     framesPerSecond_ = jack_get_sample_rate(client_);
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    // May run on the real-time thread: it only sets the flag and wakes the delivery thread,
+    // which tells the handler.
     jack_on_info_shutdown(
         client_,
         [](jack_status_t, const char*, void* self) {
             auto* me = static_cast<JackClient*>(self);
             me->gone_.store(true, std::memory_order_release);
-            me->portsChanged();
+            me->wake_.signal();
         },
         this);
     jack_set_port_registration_callback(
@@ -58,18 +72,27 @@ bool JackClient::start(const std::string& name) {
     jack_set_client_registration_callback(
         client_,
         [](const char*, int, void* self) { static_cast<JackClient*>(self)->portsChanged(); }, this);
-    return in_ && out_ && jack_set_process_callback(client_, &JackClient::process, this) == 0 &&
-           jack_activate(client_) == 0;
+    if (!in_ || !out_ || jack_set_process_callback(client_, &JackClient::process, this) != 0)
+        return false;
+    delivery_ = std::thread([this] { deliveryLoop(); });
+    return jack_activate(client_) == 0;
 }
 
 JackClient::~JackClient() {
     // Only reached while the server is there (or the client never opened).
-    if (client_) {
-        jack_deactivate(client_);
-        jack_client_close(client_);
+    if (client_)
+        jack_deactivate(client_); // the process thread stops here
+    if (delivery_.joinable()) {
+        stopping_.store(true, std::memory_order_release);
+        wake_.signal();
+        delivery_.join();
     }
+    if (client_)
+        jack_client_close(client_);
     if (outgoing_)
         jack_ringbuffer_free(outgoing_);
+    if (incoming_)
+        jack_ringbuffer_free(incoming_);
 }
 
 std::vector<std::string> JackClient::otherPorts(unsigned long flags) const {
@@ -112,11 +135,15 @@ bool JackClient::queue(const unsigned char* bytes, std::size_t count) {
     return true;
 }
 
-void JackClient::setReceiver(Receiver receiver) {
+void JackClient::setReceiver(Receiver receiver, IMidiInBackend::Losses losses) {
     std::lock_guard lock(receiverMutex_);
+    listening_.store(false, std::memory_order_release);
+    discardIncoming();
     receiver_ = std::move(receiver);
+    losses_ = std::move(losses);
     parser_.reset();
     delivered_ = false;
+    listening_.store(static_cast<bool>(receiver_), std::memory_order_release);
 }
 
 void JackClient::setPortsChangedHandler(std::function<void()> handler) {
@@ -140,20 +167,68 @@ int JackClient::process(jack_nframes_t frames, void* self) {
 void JackClient::receive(jack_nframes_t frames) {
     void* buffer = jack_port_get_buffer(in_, frames);
     const jack_nframes_t count = jack_midi_get_event_count(buffer);
-    if (count == 0)
-        return;
-    // While the receiver is being changed, this cycle's messages go nowhere.
-    std::unique_lock lock(receiverMutex_, std::try_to_lock);
-    if (!lock.owns_lock() || !receiver_)
+    if (count == 0 || !listening_.load(std::memory_order_acquire))
         return;
     const jack_nframes_t cycleStart = jack_last_frame_time(client_);
+    bool wrote = false;
     for (jack_nframes_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) != 0)
+        if (jack_midi_event_get(&event, buffer, i) != 0 || event.size == 0)
             continue;
-        eventFrame_ = cycleStart + event.time;
-        parser_.feed(event.buffer, event.size);
+        const IncomingHeader header{cycleStart + event.time, static_cast<std::uint32_t>(event.size),
+                                    lostSinceLast_};
+        if (jack_ringbuffer_write_space(incoming_) < sizeof header + event.size) {
+            ++lostSinceLast_;
+            lostTotal_.fetch_add(1, std::memory_order_relaxed);
+            continue;
+        }
+        // The reader takes an event only once all of it is there.
+        jack_ringbuffer_write(incoming_, reinterpret_cast<const char*>(&header), sizeof header);
+        jack_ringbuffer_write(incoming_, reinterpret_cast<const char*>(event.buffer), event.size);
+        lostSinceLast_ = 0;
+        wrote = true;
     }
+    if (wrote)
+        wake_.signal();
+}
+
+void JackClient::deliveryLoop() {
+    while (!stopping_.load(std::memory_order_acquire)) {
+        wake_.wait();
+        drainIncoming();
+        if (gone()) {
+            // Nothing more comes from a server that has gone; the client is kept, not closed.
+            portsChanged();
+            return;
+        }
+    }
+}
+
+void JackClient::drainIncoming() {
+    std::lock_guard lock(receiverMutex_);
+    IncomingHeader header;
+    while (jack_ringbuffer_read_space(incoming_) >= sizeof header) {
+        jack_ringbuffer_peek(incoming_, reinterpret_cast<char*>(&header), sizeof header);
+        if (jack_ringbuffer_read_space(incoming_) < sizeof header + header.size)
+            break; // the process thread is still at it
+        jack_ringbuffer_read_advance(incoming_, sizeof header);
+        scratch_.resize(header.size);
+        jack_ringbuffer_read(incoming_, reinterpret_cast<char*>(scratch_.data()), header.size);
+        if (!receiver_)
+            continue;
+        if (header.lostBefore > 0) {
+            // What was lost may have held a status byte or part of an exclusive message.
+            parser_.reset();
+            if (losses_)
+                losses_(header.lostBefore);
+        }
+        eventFrame_ = header.frame;
+        parser_.feed(scratch_.data(), scratch_.size());
+    }
+}
+
+void JackClient::discardIncoming() {
+    jack_ringbuffer_read_advance(incoming_, jack_ringbuffer_read_space(incoming_));
 }
 
 void JackClient::deliver(const unsigned char* bytes, std::size_t count) {

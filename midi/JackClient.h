@@ -1,6 +1,7 @@
 #pragma once
 
 #include "MidiBackend.h"
+#include "WakeSignal.h"
 #include "core/MidiStreamParser.h"
 
 #include <jack/jack.h>
@@ -12,11 +13,18 @@
 #include <memory>
 #include <mutex>
 #include <string>
+#include <thread>
 #include <vector>
 
 // The program's one JACK client, with MIDI port "in" for what the instruments send and "out"
-// for what goes to them. Its process callback drains the outgoing queue into "out" and cuts
-// what arrives on "in" into messages for the receiver.
+// for what goes to them.
+//
+// Its process callback runs on JACK's real-time thread and only moves bytes: it copies what
+// arrives on "in" into a preallocated ring and what waits in the outgoing ring into "out",
+// and wakes the client's delivery thread at most once per cycle. It allocates nothing, takes
+// no lock and calls nothing but libjack's buffer functions. The delivery thread, an ordinary
+// one, cuts the bytes into messages and hands them to the receiver; the shutdown callback
+// only sets a flag and wakes it too, and it tells the ports-changed handler.
 //
 // Once its server has shut down, the client is never called into again, not even to close
 // it: the JACK library may already have freed it. Such a client is kept, not deleted, when
@@ -28,6 +36,10 @@ public:
     // Room for about 9000 three-byte messages: several whole parameter groups at once, while
     // a stalled server fills it within a few seconds of sending instead of for ever.
     static constexpr std::size_t OutgoingBytes = 64 * 1024;
+    // What one cycle can bring at the largest period served (8192 frames, whose MIDI port
+    // buffer holds 32 KiB of events and their headers) four times over, so that the delivery
+    // thread may fall behind by a few cycles. An event that does not fit is counted as lost.
+    static constexpr std::size_t IncomingBytes = 128 * 1024;
 
     // A new client on the server running now; null when there is none. Never starts a server.
     static std::shared_ptr<JackClient> Open(const std::string& name);
@@ -55,8 +67,13 @@ public:
     bool queue(const unsigned char* bytes, std::size_t count);
 
     // Sets who receives the messages from "in" (null for nobody) and starts the cutting
-    // afresh. Once this returns, the previous receiver is not called again.
-    void setReceiver(Receiver receiver);
+    // afresh; what arrived before is dropped. Once this returns, the previous receiver is
+    // not called again. `losses` hears, on the delivery thread and in stream order, how many
+    // events were lost just before the next message because the ring was full.
+    void setReceiver(Receiver receiver, IMidiInBackend::Losses losses = {});
+
+    // Events that did not fit in the incoming ring since the client opened.
+    std::uint64_t lostCount() const { return lostTotal_.load(std::memory_order_relaxed); }
 
     // Called on JACK's notification thread when ports or clients come or go, or the
     // server shuts down. It must not call into the server; posting a notice is enough.
@@ -69,6 +86,11 @@ private:
     static int process(jack_nframes_t frames, void* self);
     void receive(jack_nframes_t frames);
     void transmit(jack_nframes_t frames);
+
+    // The delivery thread: waits for the process thread's wake-ups and drains the ring.
+    void deliveryLoop();
+    void drainIncoming();
+    void discardIncoming();
     void deliver(const unsigned char* bytes, std::size_t count);
     void portsChanged();
 
@@ -83,9 +105,22 @@ private:
     jack_ringbuffer_t* outgoing_ = nullptr;
     std::mutex queueMutex_; // one writer at a time
 
-    // Held by the process thread while it delivers; it skips a cycle rather than wait.
+    // Each event: an IncomingHeader, then its bytes. Written only by the process thread,
+    // read only under receiverMutex_.
+    jack_ringbuffer_t* incoming_ = nullptr;
+    std::atomic<bool> listening_{false}; // a receiver is set: the process thread copies
+    std::uint32_t lostSinceLast_ = 0;    // process thread only
+    std::atomic<std::uint64_t> lostTotal_{0};
+
+    WakeSignal wake_;
+    std::atomic<bool> stopping_{false};
+    std::thread delivery_;
+
+    // Held by the delivery thread while it delivers and by whoever changes the receiver.
     std::mutex receiverMutex_;
     Receiver receiver_;
+    IMidiInBackend::Losses losses_;
+    std::vector<unsigned char> scratch_; // one event's bytes, taken from the ring
     MidiStreamParser parser_{[this](const unsigned char* b, std::size_t n) { deliver(b, n); }};
     jack_nframes_t eventFrame_ = 0;     // of the event being cut
     jack_nframes_t deliveredFrame_ = 0; // of the message delivered last

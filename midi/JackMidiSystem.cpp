@@ -2,6 +2,7 @@
 
 #include "JackBackends.h"
 #include "JackClient.h"
+#include "LibraryMessages.h"
 
 JackSession::JackSession(std::string clientName) : clientName_(std::move(clientName)) {}
 
@@ -30,7 +31,9 @@ void JackSession::setPortsChangedHandler(std::function<void()> handler) {
 }
 
 JackMidiSystem::JackMidiSystem(std::string clientName)
-    : session_(std::make_shared<JackSession>(std::move(clientName))) {}
+    : session_(std::make_shared<JackSession>(std::move(clientName))) {
+    RouteLibraryMessages();
+}
 
 std::unique_ptr<IMidiOutBackend> JackMidiSystem::makeOutput() {
     return std::make_unique<JackOutBackend>(session_);

@@ -29,6 +29,9 @@ class IMidiInBackend {
 public:
     // Called on the driver's thread for every complete message received.
     using Callback = std::function<void(double seconds, const unsigned char* bytes, std::size_t n)>;
+    // Called on the driver's thread, in stream order, when messages were lost before the
+    // next one reached the callback (the driver's own buffer was full).
+    using Losses = std::function<void(std::size_t lost)>;
 
     virtual ~IMidiInBackend() = default;
     virtual int portCount() = 0;
@@ -39,6 +42,12 @@ public:
     virtual bool openByName(const std::string& name, Callback callback);
     virtual bool openVirtual(Callback) { return false; }
     virtual void close() = 0;
+
+    // Who hears of messages the driver lost; taken by the ports opened after this call.
+    void setLossHandler(Losses losses) { losses_ = std::move(losses); }
+
+protected:
+    Losses losses_;
 };
 
 class IMidiSystem {

@@ -1,5 +1,7 @@
 #include "RtMidiBackend.h"
 
+#include "LibraryMessages.h"
+
 #include "core/DeviceNames.h"
 #include "core/Errors.h"
 
@@ -351,6 +353,7 @@ std::string lowered(std::string text) {
 } // namespace
 
 MidiSystemChoice ChooseMidiSystem() {
+    RouteLibraryMessages(); // the probes below must not print on the terminal
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
     apis.erase(std::remove(apis.begin(), apis.end(), RtMidi::RTMIDI_DUMMY), apis.end());

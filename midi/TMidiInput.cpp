@@ -5,6 +5,8 @@
 
 #include <QMetaObject>
 
+#include <limits>
+
 namespace {
 constexpr unsigned char TimingClock = 0xF8;
 constexpr unsigned char ActiveSensing = 0xFE;
@@ -13,6 +15,7 @@ constexpr unsigned char SysexStart = 0xF0;
 
 TMidiInput::TMidiInput(std::unique_ptr<IMidiInBackend> backend, QObject* parent)
     : QObject(parent), backend_(std::move(backend)) {
+    backend_->setLossHandler([this](std::size_t n) { lose(n); });
     Relist();
     // The port refers to device 0 from the start; a machine without inputs has no name.
     if (numDevs_ > 0)
@@ -41,6 +44,7 @@ void TMidiInput::SetDeviceID(int id) {
 template <class Opening> bool TMidiInput::openWith(const Opening& opening) {
     queue_ = std::make_unique<Queue>(static_cast<std::size_t>(Capacity > 0 ? Capacity : 1));
     dropped_ = 0;
+    lostSinceQueued_ = 0;
     clockSeconds_ = 0.0;
     overflowPending_ = false;
     open_ = opening([this](double t, const unsigned char* b, std::size_t n) { receive(t, b, n); });
@@ -121,11 +125,27 @@ void TMidiInput::receive(double deltaSeconds, const unsigned char* bytes, std::s
         event.Data1 = n > 1 ? bytes[1] : 0;
         event.Data2 = n > 2 ? bytes[2] : 0;
     }
-    if (!queue_->try_enqueue(std::move(event))) {
-        dropped_.fetch_add(1, std::memory_order_relaxed);
-        overflowPending_.store(true, std::memory_order_release);
-    }
+    event.LostBefore = lostSinceQueued_;
+    if (queue_->try_enqueue(std::move(event)))
+        lostSinceQueued_ = 0;
+    else
+        noteLoss(1);
     postNotice();
+}
+
+void TMidiInput::lose(std::size_t n) {
+    if (n == 0 || !started_.load(std::memory_order_acquire))
+        return;
+    noteLoss(n);
+    postNotice();
+}
+
+void TMidiInput::noteLoss(std::size_t n) {
+    const auto limit = std::numeric_limits<std::uint32_t>::max();
+    lostSinceQueued_ =
+        n >= limit - lostSinceQueued_ ? limit : lostSinceQueued_ + static_cast<std::uint32_t>(n);
+    dropped_.fetch_add(n, std::memory_order_relaxed);
+    overflowPending_.store(true, std::memory_order_release);
 }
 
 void TMidiInput::postNotice() {

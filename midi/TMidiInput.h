@@ -60,18 +60,23 @@ public:
     // Takes the oldest waiting event; nothing when closed or empty.
     std::optional<TMyMidiEvent> GetMidiEvent();
 
-    // Count of events dropped because the queue was full, since the port was opened.
+    // Count of events lost on the way in since the port was opened: dropped because the
+    // queue was full, or lost by the driver before they reached the port.
     std::uint64_t DroppedCount() const { return dropped_.load(std::memory_order_relaxed); }
 
     // Runs on the driver's thread for every message received (public so that tests and
     // benchmarks can drive the same path the driver does).
     void receive(double deltaSeconds, const unsigned char* bytes, std::size_t n);
+    // Runs on the driver's thread when it lost `n` messages before the next one: the next
+    // event queued carries the count in LostBefore, and OnOverflow is called once.
+    void lose(std::size_t n);
 
 private:
     // Opens through `opening`, which hands the backend the receiving callback.
     template <class Opening> bool openWith(const Opening& opening);
     void handleNotice();
     void postNotice();
+    void noteLoss(std::size_t n);
 
     using Queue = moodycamel::BlockingReaderWriterCircularBuffer<TMyMidiEvent>;
 
@@ -86,5 +91,6 @@ private:
     std::atomic<bool> noticePending_{false};
     std::atomic<bool> overflowPending_{false};
     std::atomic<std::uint64_t> dropped_{0};
-    double clockSeconds_ = 0.0; // touched only by the driver's thread while open
+    std::uint32_t lostSinceQueued_ = 0; // touched only by the driver's thread while open
+    double clockSeconds_ = 0.0;         // touched only by the driver's thread while open
 };

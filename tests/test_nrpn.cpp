@@ -18,7 +18,9 @@ TEST(Nrpn, ChannelWithoutSelectionSendsOnFirstChannel) {
 }
 
 // The decoder's own steps, each a stream of controller changes and what the last one reports.
+// A step of status Lost stands for messages lost on the way in.
 TEST(NrpnDecoder, FollowsTheAddressAndReportsDataEntries) {
+    constexpr std::uint8_t Lost = 0;
     struct Step {
         std::uint8_t status, controller, value;
         bool follow;
@@ -60,13 +62,36 @@ TEST(NrpnDecoder, FollowsTheAddressAndReportsDataEntries) {
           {0x90, 99, 3, true},
           {0xB0, 6, 2, true}},
          {true, 2, 1, 2}},
+        {"after a loss a data entry without a new address is not reported",
+         {{0xB0, 99, 2, true}, {0xB0, 98, 1, true}, {Lost, 0, 0, true}, {0xB0, 6, 2, true}},
+         {false, 2, 1, 0}},
+        {"after a loss one new half is not enough",
+         {{0xB0, 99, 2, true},
+          {0xB0, 98, 1, true},
+          {Lost, 0, 0, true},
+          {0xB0, 98, 5, true},
+          {0xB0, 6, 2, true}},
+         {false, 2, 5, 0}},
+        {"after a loss both new halves give the address again",
+         {{0xB0, 99, 2, true},
+          {Lost, 0, 0, true},
+          {0xB0, 98, 5, true},
+          {0xB0, 99, 3, true},
+          {0xB0, 6, 2, true}},
+         {true, 3, 5, 2}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         Nrpn::Decoder decoder;
         std::optional<Nrpn::Decoder::Change> change;
-        for (const Step& s : c.steps)
-            change = decoder.Feed(s.status, s.controller, s.value, s.follow);
+        for (const Step& s : c.steps) {
+            if (s.status == Lost) {
+                decoder.Forget();
+                change.reset();
+            } else {
+                change = decoder.Feed(s.status, s.controller, s.value, s.follow);
+            }
+        }
         ASSERT_EQ(change.has_value(), c.last.reported);
         EXPECT_EQ(decoder.rxNrpnMsb, c.last.msb);
         EXPECT_EQ(decoder.rxNrpnLsb, c.last.lsb);

@@ -156,6 +156,10 @@ bool JackServer::StartOnce(std::chrono::milliseconds timeout, std::string& error
 void JackServer::Stop() {
     if (pid_ <= 0)
         return;
+    if (!owned_) {
+        pid_ = -1;
+        return;
+    }
     kill(pid_, SIGTERM);
     for (int i = 0; i < 100; ++i) {
         if (waitpid(pid_, nullptr, WNOHANG) == pid_) {
@@ -170,7 +174,7 @@ void JackServer::Stop() {
 }
 
 void JackServer::Kill() {
-    if (pid_ <= 0)
+    if (pid_ <= 0 || !owned_)
         return;
     kill(pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
@@ -187,9 +191,26 @@ void JackServer::Resume() {
         kill(pid_, SIGCONT);
 }
 
+bool JackServer::OnPipeWire() {
+    return std::getenv("MORVISH_TEST_SERVER_PID") != nullptr;
+}
+
 JackServer* JackServer::Shared(std::string* error) {
     static std::string failure;
     static std::unique_ptr<JackServer> server = [] {
+        if (const char* pid = std::getenv("MORVISH_TEST_SERVER_PID")) {
+            auto s = std::make_unique<JackServer>("pipewire");
+            s->pid_ = static_cast<pid_t>(std::atoi(pid));
+            s->owned_ = false;
+            setenv("JACK_NO_START_SERVER", "1", 1);
+            jack_set_error_function(printJackErrors);
+            jack_set_info_function(quietJackErrors);
+            if (s->pid_ <= 0) {
+                failure = "MORVISH_TEST_SERVER_PID does not name a process";
+                s.reset();
+            }
+            return s;
+        }
         auto s = std::make_unique<JackServer>("morvish-test-" + std::to_string(getpid()));
         if (!s->Start(std::chrono::seconds(10), failure))
             s.reset();

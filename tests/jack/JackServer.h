@@ -34,14 +34,20 @@ public:
     std::string CommandLine() const;
 
     // The one server of this test program, started on first use and stopped at exit. Null
-    // when it cannot be started; the reason is then in error.
+    // when it cannot be started; the reason is then in error. Under tests/jack/on-pipewire
+    // (MORVISH_TEST_SERVER_PID set) it is the PipeWire started there: this process's libjack
+    // is PipeWire's, the server is neither started nor stopped here, and Pause and Resume
+    // freeze and thaw that process.
     static JackServer* Shared(std::string* error = nullptr);
+    // True when the tests run on PipeWire's libjack (see Shared).
+    static bool OnPipeWire();
 
 private:
     bool StartOnce(std::chrono::milliseconds timeout, std::string& error);
 
     std::string name_;
     pid_t pid_ = -1;
+    bool owned_ = true; // started by this object, and so stopped by it
 };
 
 // Base fixture for tests that need the shared server: fails the test when it cannot start.
