@@ -245,18 +245,15 @@ void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
         if (field != ParameterModel::None)
             model_.set(field, change->value, ChangeOrigin::Instrument);
     }
-    if (!lossInPass_)
-        lossBurst_ = false;
-    lossInPass_ = false;
 }
 
 void TForm1::MidiInput1Overflow(TMidiInput* sender) {
-    lossInPass_ = true;
-    if (lossBurst_)
+    const bool inBurst = lastLoss_.isValid() && lastLoss_.elapsed() < LossQuietMs;
+    // Restarted before the box opens: the box's own event loop keeps receiving, and what is
+    // lost meanwhile belongs to this burst.
+    lastLoss_.start();
+    if (inBurst)
         return;
-    // Set before the box opens: the box's own event loop keeps receiving, and what is lost
-    // meanwhile belongs to this burst.
-    lossBurst_ = true;
     const std::uint64_t dropped = sender->DroppedCount();
     const std::uint64_t lost =
         dropped - std::min(lostBeforeBurst_, dropped); // counts restart on reopening

@@ -13,6 +13,7 @@
 #include "midi/TMIDIappUtil.h"
 
 #include <QColor>
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -250,9 +251,9 @@ private:
     std::unique_ptr<TEditHistory> history_;
     KeyRouter* keys_ = nullptr;
     Nrpn::Decoder decoder_;
-    // A burst of losses lasts until a pass over the input finds no new loss.
-    bool lossInPass_ = false;
-    bool lossBurst_ = false;
+    // A burst of losses lasts until LossQuietMs pass without a loss; each is told once.
+    static constexpr int LossQuietMs = 2000;
+    QElapsedTimer lastLoss_;
     std::uint64_t lostBeforeBurst_ = 0;
     bool showHints_ = true;
     bool destroyed_ = false;

@@ -4,6 +4,7 @@
 
 #include <cerrno>
 #include <cstdint>
+#include <cstdio>
 #include <string_view>
 
 namespace {
@@ -48,7 +49,22 @@ bool JackClient::start(const std::string& name) {
     jack_ringbuffer_mlock(outgoing_);
     jack_ringbuffer_mlock(incoming_);
     scratch_.reserve(MidiStreamParser::DefaultMaxSysex);
-    client_ = jack_client_open(name.c_str(), JackNoStartServer, nullptr);
+    // jackd gives a client whose name is taken a numbered one; PipeWire lets two clients share
+    // a name, and their ports would then share names too. A name whose "in" port exists
+    // before this client made its own is another client's: the next number is tried.
+    for (int number = 1; number <= 16 && !client_; ++number) {
+        char suffix[8] = "";
+        if (number > 1)
+            std::snprintf(suffix, sizeof suffix, "-%02d", number - 1);
+        client_ = jack_client_open((name + suffix).c_str(), JackNoStartServer, nullptr);
+        if (!client_)
+            return false;
+        const std::string given = jack_get_client_name(client_);
+        if (jack_port_by_name(client_, (given + ":in").c_str())) {
+            jack_client_close(client_);
+            client_ = nullptr;
+        }
+    }
     if (!client_)
         return false;
     name_ = jack_get_client_name(client_);

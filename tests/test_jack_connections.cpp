@@ -8,6 +8,7 @@
 
 #include <jack/jack.h>
 
+#include <algorithm>
 #include <cstdlib>
 
 namespace {
@@ -33,6 +34,7 @@ public:
                 out.emplace_back(*q);
             jack_free(p);
         }
+        std::sort(out.begin(), out.end()); // PipeWire lists them in another order than jackd
         return out;
     }
     std::vector<std::string> connections(const std::string& port) const {

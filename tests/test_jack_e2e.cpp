@@ -78,6 +78,12 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
     expected.push_back({0x8F, 0x7F, 0x00});
     for (const Message& m : expected)
         engine.SendShort(m[0], m[1], m[2]);
+    if (JackServer::OnPipeWire()) {
+        // PipeWire hands a note-on of velocity 0 on as the note-off it means, of velocity 64.
+        for (Message& m : expected)
+            if ((m[0] & 0xF0) == 0x90 && m[2] == 0)
+                m = {static_cast<unsigned char>(0x80 | (m[0] & 0x0F)), m[1], 0x40};
+    }
 
     ASSERT_TRUE(instrument->WaitForReceived(expected.size(), 10s))
         << instrument->Received().size() << " of " << expected.size() << " arrived";

@@ -406,7 +406,15 @@ TEST_F(JackFlood, MillionEventsKeepTheWindowAliveWithFlatMemory) {
     // AddressSanitizer holds freed memory in quarantine, so the resident size grows by design.
     (void)rssAtTenth;
 #endif
-    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    // What the queue dropped is told once for the whole flood, in one box.
+    if (port->DroppedCount() > 0) {
+        ASSERT_EQ(errors.size(), 1) << errors.join('|').toStdString();
+        EXPECT_TRUE(errors.front().contains(QStringLiteral("MIDI messages from the instruments "
+                                                           "were lost")))
+            << errors.front().toStdString();
+    } else {
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    }
 }
 
 } // namespace
