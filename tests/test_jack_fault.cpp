@@ -1,6 +1,6 @@
 // The JACK server goes away under the open window, by a crash or a normal stop, and a new
 // server comes up: the window must keep running, refuse sends with its error box instead of
-// waiting for ever, and take the device again once it is chosen again.
+// waiting for ever, and take the devices again by itself once the new server is there.
 #include "jack/JackServer.h"
 #include "support/JackWindowFixture.h"
 
@@ -161,8 +161,19 @@ void JackServerLoss::run(bool crash, bool sameName) {
     instrument = MakeStandIn();
     ASSERT_TRUE(instrument->IsValid());
 
-    // The boxes still list the devices as they were at start: choosing the same entries
-    // again finds them by name on the new server.
+    // The window looks for a server every two seconds while none runs: it finds the new one
+    // and takes the chosen devices again by itself.
+    watchdog.step("devices taken again without the user");
+    EXPECT_TRUE(HandleEventsUntil(
+        [&] { return form->MidiOutput1->IsOpen() && form->MidiInput1->IsOpen(); }, 6s));
+    waitUntilInstrumentConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    pitch->SetPosition(30);
+    release("DragTweak35");
+    EXPECT_EQ(receivedByInstrument(3), nrpnSequence(0xB9, 2, {{2, 30}}));
+    EXPECT_EQ(shown(), "");
+
+    // Choosing the same entries again finds them by name on the new server too.
     watchdog.step("devices chosen again on the new server");
     connectInstrument();
     ASSERT_FALSE(HasFatalFailure());
