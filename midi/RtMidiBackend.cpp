@@ -2,6 +2,10 @@
 
 #include "LibraryMessages.h"
 
+#ifdef MORVISH_ALSA
+#include <alsa/asoundlib.h>
+#endif
+
 #include "core/DeviceNames.h"
 #include "core/Errors.h"
 
@@ -328,6 +332,16 @@ bool probeSystem(RtMidi::Api api, unsigned& ports) {
 #ifdef MORVISH_LIBJACK
     if (api == RtMidi::UNIX_JACK)
         return JackMidiSystem::probe(ports);
+#endif
+#ifdef MORVISH_ALSA
+    // RtMidi prints on the terminal when it cannot open the sequencer; alsa-lib's own
+    // messages go to the program's log (LibraryMessages), so the sequencer is tried here first.
+    if (api == RtMidi::LINUX_ALSA) {
+        snd_seq_t* sequencer = nullptr;
+        if (snd_seq_open(&sequencer, "default", SND_SEQ_OPEN_DUPLEX, 0) < 0)
+            return false;
+        snd_seq_close(sequencer);
+    }
 #endif
     return probe(api, ports);
 }
