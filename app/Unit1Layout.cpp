@@ -15,6 +15,7 @@
 #include "core/LibraryLocation.h"
 #include "core/ParameterMap.h"
 #include "core/StoredSettings.h"
+#include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
@@ -160,6 +161,9 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
         HandlerErrors::Guard(*prompts_, [&] { MidiInput1MidiInput(sender); });
     };
 
+    MidiPacer = new PacedOutput(*MidiOutput1, this);
+    MidiPacer->OnError = [this](const std::exception& e) { prompts_->Error(e); };
+    engine.Paced = MidiPacer;
     engine.OUTPUT = MidiOutput1.get();
     engine.INPUT = MidiInput1;
     engine.Channel = 0;

@@ -2,6 +2,7 @@
 
 #include "core/MidiChannel.h"
 
+#include "PacedOutput.h"
 #include "TMidiInput.h"
 #include "TMidiOutput.h"
 #include "core/AllNotesOff.h"
@@ -136,6 +137,11 @@ void TMIDIappUtil::ListInputDevices(QStringList& list) {
 }
 
 void TMIDIappUtil::SendShort(int status, int data1, int data2) {
+    if (Paced) {
+        Paced->Send(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                    static_cast<std::uint8_t>(data2));
+        return;
+    }
     OUTPUT->PutShort(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
                      static_cast<std::uint8_t>(data2));
 }
