@@ -4,6 +4,7 @@
 
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
+#include "app/MonitorTap.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -20,6 +21,7 @@
 #include "core/PatchString.h"
 #include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
+#include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
@@ -105,6 +107,8 @@ void TForm1::FormDestroy() {
     const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
     MidiInput1->Stop();
     MidiInput1->Close();
+    MidiPacer
+        ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
 
     settingsStore->WriteInt(S::KeyEa1Ch, channel->currentIndex());
@@ -238,6 +242,8 @@ void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
             break;
         if (event->LostBefore > 0)
             decoder_.Forget(); // what was lost may have been half an address
+        if (inputTap_)
+            MonitorTap::Received(*event, inputTap_);
         const auto change = decoder_.Feed(event->MidiMessage, event->Data1, event->Data2, follow);
         if (!change)
             continue;

@@ -18,6 +18,7 @@
 #include <QStringList>
 #include <QWidget>
 
+#include <functional>
 #include <future>
 #include <memory>
 #include <vector>
@@ -37,6 +38,8 @@ class QTimer;
 class DeviceBoxes;
 class IniFile;
 class KeyRouter;
+class MidiMonitor;
+class PacedOutput;
 class StoredSettings;
 class TDragTweak;
 class TEditHistory;
@@ -114,6 +117,9 @@ public:
     void RedoClick();
     void SendAllGroupsClick();
     void AllNotesOffClick();
+    // MIDI ▸ Limit to DIN speed, and MIDI ▸ Monitor… (MidiMonitor).
+    void DinLimitClick(bool limited);
+    void MonitorClick();
     void PlayModeClick(TPlayMode mode);
     void OctaveClick(bool up);
     void TransposeClick(bool up);
@@ -171,6 +177,9 @@ public:
     QAction* SendAllAction = nullptr;
     QAction* AllNotesOffAction = nullptr;
     QAction* MidiSystemAction = nullptr;
+    QAction* DinLimitAction = nullptr;
+    QAction* MonitorAction = nullptr;
+    MidiMonitor* Monitor = nullptr;
     std::vector<QAction*> PlayModeActions; // by TPlayMode
     QAction* KeyboardStateAction = nullptr;
     QAction* OctaveUpAction = nullptr;
@@ -183,6 +192,8 @@ public:
     QDialog* KeyboardMapWindow = nullptr;
     std::unique_ptr<TMidiOutput> MidiOutput1;
     TMidiInput* MidiInput1 = nullptr;
+    // Every short message goes out through it (engine.Paced).
+    PacedOutput* MidiPacer = nullptr;
     TMIDIappUtil engine;
 
     std::vector<TParamGroup*> Groups;   // in the window's order
@@ -230,6 +241,7 @@ private:
     void rememberRecent(const QString& fileName);
     void forgetRecent(const QString& fileName);
     void showRecentSetups();
+    void tapMonitor(bool shown);
 
     // A handler entered from a signal: its error goes to the error box from here.
     template <class Handler> auto guarded(Handler handler) {
@@ -255,6 +267,8 @@ private:
     static constexpr int LossQuietMs = 2000;
     QElapsedTimer lastLoss_;
     std::uint64_t lostBeforeBurst_ = 0;
+    // Sees every received message as the window takes it; set while the monitor is shown.
+    std::function<void(const std::uint8_t* bytes, std::size_t count)> inputTap_;
     bool showHints_ = true;
     bool destroyed_ = false;
     bool nameTyped_ = false;

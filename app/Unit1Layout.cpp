@@ -15,6 +15,7 @@
 #include "core/LibraryLocation.h"
 #include "core/ParameterMap.h"
 #include "core/StoredSettings.h"
+#include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
@@ -161,6 +162,9 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     };
     MidiInput1->OnOverflow = [this](TMidiInput* sender) { MidiInput1Overflow(sender); };
 
+    MidiPacer = new PacedOutput(*MidiOutput1, this);
+    MidiPacer->OnError = [this](const std::exception& e) { prompts_->Error(e); };
+    engine.Paced = MidiPacer;
     engine.OUTPUT = MidiOutput1.get();
     engine.INPUT = MidiInput1;
     engine.Channel = 0;

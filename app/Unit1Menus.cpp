@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "app/HelpWindows.h"
+#include "app/MidiMonitor.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -12,6 +13,9 @@
 #include "core/HandlerErrors.h"
 #include "core/ProgramName.h"
 #include "core/StoredSettings.h"
+#include "midi/PacedOutput.h"
+#include "midi/TMidiInput.h"
+#include "midi/TMidiOutput.h"
 
 #include <QAction>
 #include <QActionGroup>
@@ -95,6 +99,14 @@ void TForm1::buildMenuBar() {
     // A popup that is open takes Escape for itself first.
     AllNotesOffAction->setShortcut(QKeySequence(Qt::Key_Escape));
     connect(AllNotesOffAction, &QAction::triggered, this, guarded([this] { AllNotesOffClick(); }));
+    midi->addSeparator();
+    DinLimitAction = midi->addAction(QStringLiteral("Limit to DIN speed"));
+    DinLimitAction->setCheckable(true);
+    connect(DinLimitAction, &QAction::toggled, this, [this](bool limited) {
+        HandlerErrors::Guard(*prompts_, [&] { DinLimitClick(limited); });
+    });
+    MonitorAction = midi->addAction(QStringLiteral("Monitor..."));
+    connect(MonitorAction, &QAction::triggered, this, guarded([this] { MonitorClick(); }));
     midi->addSeparator();
     // Named once the probe of the MIDI systems has chosen one (see the constructor).
     MidiSystemAction = midi->addAction(QStringLiteral("MIDI system:"));
@@ -188,6 +200,38 @@ void TForm1::AllNotesOffClick() {
         std::rethrow_exception(failure);
 }
 
+void TForm1::DinLimitClick(bool limited) {
+    MidiPacer->SetLimited(limited);
+    if (settingsStore && !destroyed_ &&
+        settingsStore->ReadBool(StoredSettings::KeyDinLimit, !limited) != limited)
+        settingsStore->WriteBool(StoredSettings::KeyDinLimit, limited);
+}
+
+void TForm1::MonitorClick() {
+    if (!Monitor) {
+        Monitor = new MidiMonitor(*prompts_, this);
+        Monitor->OnShownChanged = [this](bool shown) { tapMonitor(shown); };
+    }
+    Monitor->show();
+    Monitor->raise();
+    Monitor->activateWindow();
+}
+
+void TForm1::tapMonitor(bool shown) {
+    using MonitorDecoder::Direction;
+    if (!shown) {
+        MidiPacer->SetTap(nullptr);
+        inputTap_ = nullptr;
+        return;
+    }
+    MidiPacer->SetTap([this](const std::uint8_t* bytes, std::size_t count) {
+        Monitor->Record(Direction::Out, MidiOutput1->ProductName(), bytes, count);
+    });
+    inputTap_ = [this](const std::uint8_t* bytes, std::size_t count) {
+        Monitor->Record(Direction::In, MidiInput1->ProductName(), bytes, count);
+    };
+}
+
 // ---------------------------------------------------------------- Keyboard
 
 void TForm1::PlayModeClick(TPlayMode mode) {
@@ -226,6 +270,8 @@ void TForm1::restoreKeyboardSettings() {
     const int velocity = settingsStore->ReadInt(S::KeyVelocity, DefaultVelocity);
     engine.Velocity = velocity >= 1 && velocity <= 127 ? velocity : DefaultVelocity;
     showKeyboardState();
+    // Off by default: then every message goes out at once, as without the limit.
+    DinLimitAction->setChecked(settingsStore->ReadBool(S::KeyDinLimit, false));
 }
 
 void TForm1::showKeyboardState() {

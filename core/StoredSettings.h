@@ -24,6 +24,8 @@ public:
     static constexpr const char* KeyEa1Ch2 = "ea1ch2";
     static constexpr const char* KeyEr1Ch = "er1ch";
     static constexpr const char* KeyHint = "hint";
+    // Whether the output is paced to a DIN cable's speed: "1" or "0".
+    static constexpr const char* KeyDinLimit = "dinlimit";
     // The computer keyboard's player: play mode, octave, transpose and velocity.
     static constexpr const char* KeyPlayMode = "playmode";
     static constexpr const char* KeyOctave = "octave";

@@ -2,10 +2,12 @@
 
 #include "core/MidiChannel.h"
 
+#include "PacedOutput.h"
 #include "TMidiInput.h"
 #include "TMidiOutput.h"
 #include "core/AllNotesOff.h"
 #include "core/KeyCodes.h"
+#include "core/NoteNames.h"
 #include "core/SharedRandom.h"
 
 #include <QCoreApplication>
@@ -135,6 +137,11 @@ void TMIDIappUtil::ListInputDevices(QStringList& list) {
 }
 
 void TMIDIappUtil::SendShort(int status, int data1, int data2) {
+    if (Paced) {
+        Paced->Send(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
+                    static_cast<std::uint8_t>(data2));
+        return;
+    }
     OUTPUT->PutShort(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
                      static_cast<std::uint8_t>(data2));
 }
@@ -146,12 +153,7 @@ int TMIDIappUtil::RandomVelocity() {
 }
 
 QString TMIDIappUtil::NoteName(int note) {
-    static const char* const Letters[] = {"C",  "C#", "D",  "D#", "E",  "F",
-                                          "F#", "G",  "G#", "A",  "A#", "B"};
-    // Truncating division and remainder, as the names of notes 0..127 need; a negative
-    // number still gets a letter rather than an out-of-range index.
-    const int letter = ((note % 12) + 12) % 12;
-    return QStringLiteral("%1%2 ").arg(QLatin1String(Letters[letter])).arg(note / 12 - 1);
+    return NoteNames::Name(note) + QLatin1Char(' ');
 }
 
 void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 
+class PacedOutput;
 class TMidiOutput;
 class TMidiInput;
 
@@ -55,6 +56,9 @@ public:
     TPlayMode Playmode = pmNote;
     TMidiOutput* OUTPUT = nullptr;
     TMidiInput* INPUT = nullptr;
+    // When set, short messages go out through it (paced, and seen by the monitor) rather
+    // than straight to OUTPUT.
+    PacedOutput* Paced = nullptr;
     bool Pause = false;
     QString Wavelist;
     TSynth Synth = tsJVXP;

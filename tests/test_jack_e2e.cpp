@@ -6,7 +6,10 @@
 #include "support/EventWaits.h"
 
 #include "core/Errors.h"
+#include "core/Nrpn.h"
+#include "core/OutputPacer.h"
 #include "midi/JackMidiSystem.h"
+#include "midi/PacedOutput.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -15,8 +18,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
+#include <iterator>
 #include <memory>
 #include <thread>
 #include <vector>
@@ -91,6 +96,58 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
 
     output().Close();
     EXPECT_THROW(engine.SendShort(0xB0, 6, 0), EmidioutputError);
+}
+
+// With the limit on, a drag far faster than the cable with notes played meanwhile: what is
+// handed to JACK keeps the cable's budget, the notes arrive in order, and the drag's last
+// value arrives last.
+TEST_F(JackEndToEnd, LimitedOutputKeepsTheBudgetAndDeliversTheLastValue) {
+    QStringList names;
+    engine.ListOutputDevices(names);
+    const int device = names.indexOf(QString::fromStdString(instrument->InPortName()));
+    ASSERT_GE(device, 0) << names.join(", ").toStdString();
+    output().SetDeviceID(device);
+    output().Open();
+    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::In));
+    PacedOutput paced(output());
+    paced.SetLimited(true);
+    engine.Paced = &paced;
+    std::vector<std::pair<std::chrono::steady_clock::time_point, int>> handed;
+    paced.SetTap([&](const std::uint8_t*, std::size_t count) {
+        handed.push_back({std::chrono::steady_clock::now(), int(count)});
+    });
+
+    std::vector<Message> notes;
+    for (int step = 0; step < 200; ++step) {
+        for (const auto& m : Nrpn::Encode(9, 2, 2, step % 128))
+            engine.SendShort(m.status, m.data1, m.data2);
+        if (step % 20 == 0) {
+            notes.push_back({0x99, static_cast<unsigned char>(36 + step / 20), 100});
+            engine.SendShort(notes.back()[0], notes.back()[1], notes.back()[2]);
+        }
+        HandleEventsUntil([] { return false; }, 1ms);
+    }
+    ASSERT_TRUE(HandleEventsUntil([&] { return !paced.Waiting(); }));
+    ASSERT_TRUE(instrument->WaitForReceived(handed.size(), 10s));
+    const std::vector<Message> got = instrument->Received();
+    ASSERT_EQ(got.size(), handed.size());
+
+    for (std::size_t first = 0; first < handed.size(); ++first) {
+        int bytes = 0;
+        for (std::size_t i = first;
+             i < handed.size() && handed[i].first < handed[first].first + 100ms; ++i)
+            bytes += handed[i].second;
+        ASSERT_LE(bytes, OutputPacer::MaxBytesPerWindow) << "from message " << first;
+    }
+    std::vector<Message> gotNotes;
+    std::copy_if(got.begin(), got.end(), std::back_inserter(gotNotes),
+                 [](const Message& m) { return m[0] == 0x99; });
+    EXPECT_EQ(gotNotes, notes);
+    // Far fewer sequences than steps went out, the last step's value last.
+    EXPECT_LT(got.size(), 200u * 3);
+    EXPECT_EQ(std::vector<Message>(got.end() - 3, got.end()),
+              (std::vector<Message>{{0xB9, 99, 2}, {0xB9, 98, 2}, {0xB9, 6, 199 % 128}}));
+    engine.Paced = nullptr;
 }
 
 TEST_F(JackEndToEnd, InputDeliversOnTheUserInterfaceThread) {

@@ -1,0 +1,183 @@
+#include "MonitorDecoder.h"
+
+#include "AllNotesOff.h"
+#include "NoteNames.h"
+#include "Nrpn.h"
+#include "ParameterMap.h"
+
+#include <QStringList>
+
+namespace MonitorDecoder {
+
+namespace {
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
+}
+
+QString channelText(int channel) {
+    return QStringLiteral(", ch %1").arg(channel + 1);
+}
+
+QString noteText(int note) {
+    return QStringLiteral("%1 (%2)").arg(NoteNames::Name(note)).arg(note);
+}
+
+// Data bytes a channel message of this status takes.
+std::size_t dataLength(std::uint8_t status) {
+    const int kind = status & 0xF0;
+    return kind == 0xC0 || kind == 0xD0 ? 1 : 2;
+}
+
+QString systemText(const std::uint8_t* bytes, std::size_t count) {
+    switch (bytes[0]) {
+    case 0xF0:
+        return QStringLiteral("System exclusive, %1 bytes").arg(count);
+    case 0xF1:
+        return QStringLiteral("Time code quarter frame");
+    case 0xF2:
+        return QStringLiteral("Song position");
+    case 0xF3:
+        return QStringLiteral("Song select");
+    case 0xF6:
+        return QStringLiteral("Tune request");
+    case 0xF8:
+        return QStringLiteral("Clock");
+    case 0xFA:
+        return QStringLiteral("Start");
+    case 0xFB:
+        return QStringLiteral("Continue");
+    case 0xFC:
+        return QStringLiteral("Stop");
+    case 0xFE:
+        return QStringLiteral("Active sensing");
+    case 0xFF:
+        return QStringLiteral("Reset");
+    default:
+        return QStringLiteral("System message %1").arg(bytes[0], 2, 16, QLatin1Char('0')).toUpper();
+    }
+}
+
+QString addressText(int msb, int lsb) {
+    const QString name = ParameterName(msb, lsb);
+    return name.isEmpty() ? QStringLiteral("NRPN %1:%2").arg(msb).arg(lsb) : name;
+}
+
+} // namespace
+
+QString ParameterName(int msb, int lsb) {
+    for (const auto& group : ParameterMap::groups()) {
+        if (group.msb != msb)
+            continue;
+        for (const auto& field : group.fields)
+            if (field.lsb == lsb)
+                return latin1(group.caption) + QLatin1Char(' ') + latin1(field.label);
+    }
+    return {};
+}
+
+QString Describe(const std::uint8_t* bytes, std::size_t count) {
+    if (count == 0)
+        return {};
+    const std::uint8_t status = bytes[0];
+    if (status < 0x80)
+        return QStringLiteral("Data without a status");
+    if (status >= 0xF0)
+        return systemText(bytes, count);
+    if (count < 1 + dataLength(status))
+        return QStringLiteral("Incomplete message");
+    const int channel = status & 0x0F;
+    const int d1 = bytes[1];
+    const int d2 = count > 2 ? bytes[2] : 0;
+    QString text;
+    switch (status & 0xF0) {
+    case 0x80:
+        text = QStringLiteral("Note off %1 velocity %2").arg(noteText(d1)).arg(d2);
+        break;
+    case 0x90:
+        text = d2 == 0 ? QStringLiteral("Note off %1 (note on, velocity 0)").arg(noteText(d1))
+                       : QStringLiteral("Note on %1 velocity %2").arg(noteText(d1)).arg(d2);
+        break;
+    case 0xA0:
+        text = QStringLiteral("Key pressure %1 = %2").arg(noteText(d1)).arg(d2);
+        break;
+    case 0xB0:
+        text = d1 == AllNotesOff::AllNotesOffController
+                   ? QStringLiteral("All notes off")
+                   : QStringLiteral("Controller %1 = %2").arg(d1).arg(d2);
+        break;
+    case 0xC0:
+        text = QStringLiteral("Program change %1").arg(d1);
+        break;
+    case 0xD0:
+        text = QStringLiteral("Channel pressure %1").arg(d1);
+        break;
+    default: // 0xE0
+        text = QStringLiteral("Pitch bend %1").arg(((d2 << 7) | d1) - 8192);
+        break;
+    }
+    return text + channelText(channel);
+}
+
+void Decoder::flushHeld(ChannelState& state, int channel, std::vector<Line>& out) {
+    if (state.held.empty())
+        return;
+    // The held messages set an address (99, 98 or both) that no value followed yet.
+    const QString msb = state.msb < 0 ? QStringLiteral("?") : QString::number(state.msb);
+    const QString lsb = state.lsb < 0 ? QStringLiteral("?") : QString::number(state.lsb);
+    out.push_back(
+        {std::move(state.held), QStringLiteral("NRPN address %1:%2 without a value").arg(msb, lsb) +
+                                    channelText(channel)});
+    state.held.clear();
+}
+
+void Decoder::Feed(Direction direction, const std::uint8_t* bytes, std::size_t count,
+                   std::vector<Line>& out) {
+    if (count == 0)
+        return;
+    const std::uint8_t status = bytes[0];
+    // System messages belong to no channel and leave the sequences alone.
+    if (status < 0x80 || status >= 0xF0) {
+        out.push_back({{bytes, bytes + count}, Describe(bytes, count)});
+        return;
+    }
+    const int channel = status & 0x0F;
+    ChannelState& state = channels_[direction == Direction::Out ? 0 : 1][std::size_t(channel)];
+    const bool controller = (status & 0xF0) == 0xB0 && count >= 3;
+    const int number = controller ? bytes[1] : -1;
+    const int value = controller ? bytes[2] : 0;
+
+    if (number == Nrpn::ControllerMsb || number == Nrpn::ControllerLsb) {
+        // A second address byte of the same kind starts a new sequence.
+        const bool again = !state.held.empty() && state.held[state.held.size() - 2] == number;
+        if (again || (number == Nrpn::ControllerMsb && !state.held.empty()))
+            flushHeld(state, channel, out);
+        (number == Nrpn::ControllerMsb ? state.msb : state.lsb) = value;
+        state.held.insert(state.held.end(), bytes, bytes + 3);
+        return;
+    }
+    if (number == Nrpn::ControllerDataEntry) {
+        Line line{std::move(state.held), {}};
+        state.held.clear();
+        const bool running = line.bytes.empty();
+        line.bytes.insert(line.bytes.end(), bytes, bytes + 3);
+        if (state.msb < 0 || state.lsb < 0)
+            line.meaning = QStringLiteral("Data entry = %1 without an NRPN address").arg(value);
+        else
+            line.meaning =
+                QStringLiteral("%1 = %2").arg(addressText(state.msb, state.lsb)).arg(value);
+        line.meaning += channelText(channel);
+        if (running && state.msb >= 0 && state.lsb >= 0)
+            line.meaning += QStringLiteral(" (address kept)");
+        out.push_back(std::move(line));
+        return;
+    }
+    flushHeld(state, channel, out);
+    out.push_back({{bytes, bytes + count}, Describe(bytes, count)});
+}
+
+void Decoder::Reset() {
+    channels_ = {};
+}
+
+} // namespace MonitorDecoder
