@@ -36,6 +36,7 @@ class QTimer;
 class DeviceBoxes;
 class IniFile;
 class KeyRouter;
+class KeyboardReach;
 class StoredSettings;
 class TDragTweak;
 class TEditHistory;
@@ -178,6 +179,7 @@ public:
     QAction* KeyboardMapAction = nullptr;
     QAction* AboutAction = nullptr;
     QDialog* KeyboardMapWindow = nullptr;
+    KeyboardReach* FieldKeys = nullptr; // F6 into the fields, Left and Right between them
     std::unique_ptr<TMidiOutput> MidiOutput1;
     TMidiInput* MidiInput1 = nullptr;
     TMIDIappUtil engine;
