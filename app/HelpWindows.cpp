@@ -3,7 +3,11 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QScreen>
 #include <QVBoxLayout>
+
+#include <algorithm>
+#include <span>
 
 namespace HelpWindows {
 
@@ -26,6 +30,30 @@ constexpr KeyRow KeyRows[] = {
     {"Escape", "all notes off"},
 };
 
+// The keys that reach the fields and the other controls; none of them plays a note.
+constexpr KeyRow ControlRows[] = {
+    {"F6", "to the fields: the current group's first field; from a field, the next group's"},
+    {"Shift+F6", "to the previous group's first field"},
+    {"Left / Right", "previous / next field, group by group"},
+    {"Up / Down", "the focused field's next / previous entry (with Shift: ten entries)"},
+    {"Page Up / Page Down", "ten entries up / down"},
+    {"Home / End", "the first / last entry"},
+    {"Keypad + / \u2212", "one entry up / down"},
+    {"Tab / Shift+Tab", "the device and channel boxes, the check boxes and the library"},
+    {"Return", "presses the focused button, ticks the focused box, opens the focused list"},
+};
+
+QString tableOf(const QString& heading, std::span<const KeyRow> rows) {
+    QString html = QStringLiteral("<table cellspacing='0' cellpadding='3' border='1'>"
+                                  "<tr><th align='left'>Keys</th><th align='left'>%1</th></tr>")
+                       .arg(heading);
+    for (const KeyRow& row : rows)
+        html += QStringLiteral("<tr><td><tt>%1</tt></td><td>%2</td></tr>")
+                    .arg(QString::fromUtf8(row.keys).toHtmlEscaped(),
+                         QString::fromUtf8(row.does).toHtmlEscaped());
+    return html + QStringLiteral("</table>");
+}
+
 } // namespace
 
 QDialog* MakeKeyboardMap(QWidget* parent) {
@@ -35,16 +63,13 @@ QDialog* MakeKeyboardMap(QWidget* parent) {
     window->setModal(false);
 
     QString html = QStringLiteral("<p>The keyboard plays the current group's instrument, two rows "
-                                  "of keys over 33 semitones (US key caps).</p>"
-                                  "<table cellspacing='0' cellpadding='3' border='1'>"
-                                  "<tr><th align='left'>Keys</th><th align='left'>Notes</th></tr>");
-    for (const KeyRow& row : KeyRows)
-        html += QStringLiteral("<tr><td><tt>%1</tt></td><td>%2</td></tr>")
-                    .arg(QString::fromUtf8(row.keys).toHtmlEscaped(),
-                         QString::fromUtf8(row.does).toHtmlEscaped());
-    html += QStringLiteral("</table><p>Alt or Ctrl alone with a note key plays nothing. When the "
+                                  "of keys over 33 semitones (US key caps).</p>");
+    html += tableOf(QStringLiteral("Notes"), KeyRows);
+    html += QStringLiteral("<p>Alt or Ctrl alone with a note key plays nothing. When the "
                            "window loses the focus, every held note is stopped. While the "
-                           "library's name box has the focus, typing goes into the box.</p>");
+                           "library's name box has the focus, typing goes into the box; "
+                           "anywhere else Space and the note keys play.</p>");
+    html += tableOf(QStringLiteral("Fields and controls"), ControlRows);
 
     auto* text = new QLabel(html, window);
     text->setObjectName(QStringLiteral("KeyboardMapText"));
@@ -57,6 +82,39 @@ QDialog* MakeKeyboardMap(QWidget* parent) {
     layout->addWidget(text);
     layout->addWidget(buttons);
     return window;
+}
+
+Beside PlaceBeside(const QRect& main, const QSize& size, const QRect& screen) {
+    constexpr int Gap = 4;
+    const int top = std::clamp(main.top(), screen.top(), screen.bottom() + 1 - size.height());
+    if (main.right() + Gap + size.width() <= screen.right() + 1)
+        return {{main.right() + 1 + Gap, top}, {}, false};
+    if (main.left() - Gap - size.width() >= screen.left())
+        return {{main.left() - Gap - size.width(), top}, {}, false};
+    if (main.width() + Gap + size.width() <= screen.width()) {
+        // Side by side, the pair centred across the screen.
+        const int left = screen.left() + (screen.width() - main.width() - Gap - size.width()) / 2;
+        return {{left + main.width() + Gap, top}, {left, main.top()}, true};
+    }
+    const int left = std::clamp(main.left(), screen.left(), screen.right() + 1 - size.width());
+    if (main.bottom() + Gap + size.height() <= screen.bottom() + 1)
+        return {{left, main.bottom() + 1 + Gap}, {}, false};
+    if (main.top() - Gap - size.height() >= screen.top())
+        return {{left, main.top() - Gap - size.height()}, {}, false};
+    return {{screen.right() + 1 - size.width(), screen.top()}, {}, false};
+}
+
+void PlaceBeside(QWidget* window, QWidget* main) {
+    const QScreen* screen = main->screen();
+    if (!screen)
+        return;
+    window->adjustSize();
+    // Before the first show the frame is not known: the usual title bar and border stand in.
+    const QSize size = window->frameGeometry().size().expandedTo(window->size() + QSize(8, 27));
+    const Beside place = PlaceBeside(main->frameGeometry(), size, screen->availableGeometry());
+    if (place.mainMoves)
+        main->move(place.mainMovesTo);
+    window->move(place.topLeft);
 }
 
 QString AboutText() {

@@ -2,7 +2,9 @@
 
 #include "controls/TDragTweak.h"
 #include "controls/VirtualKey.h"
+#include "midi/TMIDIappUtil.h"
 
+#include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
 #include <QKeyEvent>
@@ -97,13 +99,38 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
     const TShiftState shift = ShiftStateOf(keyEvent->modifiers(), Qt::NoButton);
     if (press) {
         // Typing a name plays nothing; a release still stops what its press started elsewhere.
-        if (!typesIntoNameBox(widget, keyEvent))
-            keyDown_(key, shift);
+        if (typesIntoNameBox(widget, keyEvent))
+            return false;
+        keyDown_(key, shift);
+        return nameBoxReturn || takenFromControl(widget, keyEvent, key);
     } else if (!keyEvent->isAutoRepeat()) {
         // X11 turns a held key's repeat into release/press pairs: only the real release counts.
         keyUp_(key, shift);
     }
     return nameBoxReturn;
+}
+
+bool KeyRouter::takenFromControl(QWidget* widget, const QKeyEvent* event, std::uint16_t key) {
+    auto* box = qobject_cast<QComboBox*>(widget);
+    if (box && box->isEditable())
+        return false; // the name box, which has its own rules
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    if (!box && !button)
+        return false;
+    // The keys that play stay with the player wherever the focus is: Space must not open a
+    // drop-down or press a button, and a letter must not pick a device by its first letter.
+    // With Alt or Ctrl they play nothing and keep their meaning in the control.
+    const bool altOrCtrl = event->modifiers() & (Qt::AltModifier | Qt::ControlModifier);
+    if (TMIDIappUtil::PlaysKey(key) && !altOrCtrl)
+        return true;
+    // Return takes the place of Space: it presses the button, ticks the box, opens the list.
+    if (event->key() != Qt::Key_Return && event->key() != Qt::Key_Enter)
+        return false;
+    if (button)
+        button->click();
+    else
+        box->showPopup();
+    return true;
 }
 
 bool KeyRouter::typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const {

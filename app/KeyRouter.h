@@ -15,7 +15,8 @@ class QWidget;
 // Takes every key event of the application and hands the keys meant for the keyboard player
 // to the window: a press once, at the widget it was first sent to; a release also when it
 // lands in a popup or a box, so whatever its press started stops. Typing into the name box
-// plays nothing, and Return there picks no entry.
+// plays nothing, and Return there picks no entry. The keys that play never reach a drop-down,
+// a button or a check box; Return presses those instead.
 class KeyRouter : public QObject {
     Q_OBJECT
 public:
@@ -50,6 +51,9 @@ protected:
 
 private:
     bool typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const;
+    // Whether a key pressed on a drop-down, a button or a check box stays away from it: the
+    // player's keys do, and Return, which it handles here as Space would.
+    static bool takenFromControl(QWidget* widget, const QKeyEvent* event, std::uint16_t key);
 
     QWidget* window_;
     QComboBox* nameBox_;

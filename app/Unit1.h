@@ -40,6 +40,7 @@ class IniFile;
 class KeyRouter;
 class MidiMonitor;
 class PacedOutput;
+class KeyboardReach;
 class StoredSettings;
 class TDragTweak;
 class TEditHistory;
@@ -190,6 +191,7 @@ public:
     QAction* KeyboardMapAction = nullptr;
     QAction* AboutAction = nullptr;
     QDialog* KeyboardMapWindow = nullptr;
+    KeyboardReach* FieldKeys = nullptr; // F6 into the fields, Left and Right between them
     std::unique_ptr<TMidiOutput> MidiOutput1;
     TMidiInput* MidiInput1 = nullptr;
     // Every short message goes out through it (engine.Paced).

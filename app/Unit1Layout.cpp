@@ -73,6 +73,7 @@ QComboBox* makeDeviceBox(QWidget* parent, const char* name, const QString& hint,
     box->setGeometry(x, 2, 185, 21);
     box->setMaxVisibleItems(20);
     box->setToolTip(hint);
+    box->setAccessibleName(hint); // "MIDI output", "MIDI input"
     return box;
 }
 
@@ -91,6 +92,13 @@ QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y) {
     label->move(x, y - 3); // the layout gives the text's top; Qt's label adds a small margin
     label->adjustSize();
     return label;
+}
+
+// A drop-down's label names it for a screen reader. On Linux the bus names a drop-down by the
+// entry it shows, and the reader names it by the label that it is "labelled by".
+void nameByLabel(QLabel* label, QComboBox* box) {
+    label->setBuddy(box);
+    label->setAccessibleName(box->accessibleName());
 }
 
 struct LibraryButtonDef {
@@ -206,29 +214,38 @@ TForm1::~TForm1() {
 }
 
 void TForm1::buildDeviceControls() {
-    makeLabel(this, QStringLiteral("Out"), 16, 8);
+    QLabel* outLabel = makeLabel(this, QStringLiteral("Out"), 16, 8);
     outbox = makeDeviceBox(this, "outbox", QStringLiteral("MIDI output"), 38);
+    nameByLabel(outLabel, outbox);
     connect(outbox, &QComboBox::activated, this, guarded([this] { outboxChange(); }));
 
-    makeLabel(this, QStringLiteral("In"), 256, 8);
+    QLabel* inLabel = makeLabel(this, QStringLiteral("In"), 256, 8);
     inLED = new TShape(this);
     inLED->setObjectName(QStringLiteral("inLED"));
     inLED->setGeometry(269, 11, 8, 8);
     inLED->SetBrushColor(LedDark);
     inLED->SetPenColor(LedDark);
     inLED->setToolTip(QStringLiteral("MIDI in LED"));
+    inLED->setAccessibleName(QStringLiteral("MIDI input activity"));
 
     inbox = makeDeviceBox(this, "inbox", QStringLiteral("MIDI input"), 280);
+    nameByLabel(inLabel, inbox);
     connect(inbox, &QComboBox::activated, this, guarded([this] { inboxChange(); }));
 
-    makeLabel(this, QStringLiteral("EA-1: 1 Ch"), 482, 8);
+    QLabel* channelLabel = makeLabel(this, QStringLiteral("EA-1: 1 Ch"), 482, 8);
     channel = makeChannelBox(this, "channel", QStringLiteral("MIDI Channel of EA-1 part 1"));
+    channel->setAccessibleName(QStringLiteral("EA-1 Part 1 channel"));
+    nameByLabel(channelLabel, channel);
     channel->setGeometry(535, 3, 49, 21);
-    makeLabel(this, QStringLiteral("EA-1:2 Ch"), 596, 8);
+    QLabel* channel2Label = makeLabel(this, QStringLiteral("EA-1:2 Ch"), 596, 8);
     channel2 = makeChannelBox(this, "channel2", QStringLiteral("MIDI channel of EA-1 part 2"));
+    channel2->setAccessibleName(QStringLiteral("EA-1 Part 2 channel"));
+    nameByLabel(channel2Label, channel2);
     channel2->setGeometry(647, 3, 49, 21);
-    makeLabel(this, QStringLiteral("ER-1 Ch"), 605, 31);
+    QLabel* erchannelLabel = makeLabel(this, QStringLiteral("ER-1 Ch"), 605, 31);
     erchannel = makeChannelBox(this, "erchannel", QStringLiteral("MIDI channel of ER-1"));
+    erchannel->setAccessibleName(QStringLiteral("ER-1 channel"));
+    nameByLabel(erchannelLabel, erchannel);
     erchannel->setGeometry(648, 26, 49, 21);
     for (QComboBox* box : {channel, channel2, erchannel})
         connect(box, &QComboBox::activated, this, guarded([this, box] { channelChange(box); }));
@@ -290,6 +307,8 @@ void TForm1::buildGroups() {
             field->IncrementValue = 1;
             field->setGeometry(f.x, f.y, f.width, ParameterMap::FieldHeight);
             field->setToolTip(FieldHint::Text(def, f));
+            // A screen reader names the field by its group and its label: "ER-1 Synth 1 pitch".
+            field->setAccessibleName(group->title() + QLatin1Char(' ') + latin1(f.label));
             // A right-click on a field sends on its release, then opens the group's menu.
             field->setContextMenuPolicy(Qt::PreventContextMenu);
             // The field's handlers report their own errors, before they reach the toolkit.
@@ -327,6 +346,8 @@ void TForm1::buildLibraryBox() {
     ea1synth12->setGeometry(73, 13, 368, 19);
     ea1synth12->setFont(fieldFont());
     ea1synth12->setToolTip(QStringLiteral("patch name"));
+    ea1synth12->setAccessibleName(QStringLiteral("Patch name"));
+    ea1synth12->lineEdit()->setAccessibleName(QStringLiteral("Patch name"));
     ea1synth12->setCompleter(nullptr);
     // A typed name selects no entry: recall needs a pick from the list.
     connect(ea1synth12->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
@@ -356,11 +377,15 @@ void TForm1::buildLibraryBox() {
         store->setGeometry(def.x, 47, def.width, 15);
         store->setFont(italic);
         store->setFocusPolicy(Qt::TabFocus);
+        // The captions repeat ("S1" four times): the names say what each button does to which
+        // group.
+        store->setAccessibleName(QStringLiteral("Store ") + group->title());
         connect(store, &QPushButton::clicked, this, guarded([this, group] { StoreClick(group); }));
         auto* recall = new QPushButton(QLatin1String(def.recallCaption), libbox);
         recall->setObjectName(QLatin1String(def.recall));
         recall->setGeometry(def.x, 65, def.width, 15);
         recall->setFocusPolicy(Qt::TabFocus);
+        recall->setAccessibleName(QStringLiteral("Recall ") + group->title());
         connect(recall, &QPushButton::clicked, this,
                 guarded([this, group] { RecallClick(group); }));
     }
@@ -369,6 +394,7 @@ void TForm1::buildLibraryBox() {
 void TForm1::buildMenu() {
     PopupMenu1 = new QMenu(this);
     PopupMenu1->setObjectName(QStringLiteral("PopupMenu1"));
+    PopupMenu1->setAccessibleName(QStringLiteral("Group commands"));
     Random1 = PopupMenu1->addAction(QStringLiteral("Random"));
     Random1->setObjectName(QStringLiteral("Random1"));
     Sendback1 = PopupMenu1->addAction(QStringLiteral("Sendback"));

@@ -5,6 +5,7 @@
 
 #include "app/HelpWindows.h"
 #include "app/MidiMonitor.h"
+#include "app/KeyboardReach.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -91,6 +92,8 @@ void TForm1::buildMenuBar() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(UndoAction);
     edit->addAction(RedoAction);
+    edit->addSeparator();
+    FieldKeys = new KeyboardReach(*this, edit);
 
     QMenu* midi = MainMenu->addMenu(QStringLiteral("MIDI"));
     SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
@@ -308,6 +311,7 @@ void TForm1::showKeyboardState() {
 void TForm1::KeyboardMapClick() {
     if (!KeyboardMapWindow)
         KeyboardMapWindow = HelpWindows::MakeKeyboardMap(this);
+    HelpWindows::PlaceBeside(KeyboardMapWindow, this);
     KeyboardMapWindow->show();
     KeyboardMapWindow->raise();
     KeyboardMapWindow->activateWindow();

@@ -40,6 +40,9 @@ int main(int argc, char** argv) {
         return *exitCode;
     TForm1 form(nullptr, {}, &application.Boxes());
     form.show();
+    // The keyboard works the window from the start, without a click into it first.
+    form.raise();
+    form.activateWindow();
     // Opened once the window is up, so that an error box has the window behind it.
     if (const QString setup = CommandLine::SetupArgument(application.arguments()); !setup.isEmpty())
         QTimer::singleShot(0, &form, [&form, setup] { form.OpenSetupAtStart(setup); });

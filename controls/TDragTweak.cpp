@@ -1,5 +1,6 @@
 #include "TDragTweak.h"
 
+#include "TDragTweakAccessible.h"
 #include "VirtualKey.h"
 #include "core/DragStep.h"
 #include "core/Errors.h"
@@ -7,6 +8,7 @@
 #include "core/KeyCodes.h"
 #include "core/ParameterModel.h"
 
+#include <QAccessible>
 #include <QCursor>
 #include <QFocusEvent>
 #include <QKeyEvent>
@@ -66,6 +68,7 @@ TDragTweak::TDragTweak(QWidget* parent) : QWidget(parent) {
     // Moves without a button are events too; the owner decides what they mean.
     setMouseTracking(true);
     setAttribute(Qt::WA_OpaquePaintEvent);
+    TDragTweakAccessible::Install();
 }
 
 void TDragTweak::Bind(ParameterModel& model, int field) {
@@ -76,8 +79,14 @@ void TDragTweak::Bind(ParameterModel& model, int field) {
 }
 
 void TDragTweak::showValue(int value) {
-    if (value >= 0 && value < items_.size())
-        SetCaption(items_[value]);
+    if (value < 0 || value >= items_.size())
+        return;
+    SetCaption(items_[value]);
+    // A screen reader following this field hears every change, whatever made it.
+    if (QAccessible::isActive()) {
+        QAccessibleValueChangeEvent changed(this, value);
+        QAccessible::updateAccessibility(&changed);
+    }
 }
 
 void TDragTweak::step(int value) {
@@ -137,7 +146,17 @@ void TDragTweak::SetPosition(int value) {
     const int index = DragStep::Clamp(value, static_cast<int>(items_.size()));
     if (index < 0)
         return;
-    SetCaption(items_[index]);
+    showValue(index);
+}
+
+void TDragTweak::KeyEdit(int value) {
+    if (model_)
+        model_->beginEdit(field_, dragging_);
+    step(value);
+    if (model_ && !dragging_)
+        model_->endEdit(field_);
+    if (OnKeypadStep)
+        OnKeypadStep(this);
 }
 
 QColor TDragTweak::Color() const {
@@ -322,7 +341,8 @@ void TDragTweak::mouseReleaseEvent(QMouseEvent* event) {
                   at.y());
 }
 
-// Key events stay unaccepted, so they go on to the window as with any other child.
+// Key events stay unaccepted, so they go on to the window as with any other child, except the
+// keys that step the value or move the focus from field to field.
 
 void TDragTweak::keyPressEvent(QKeyEvent* event) {
     std::uint16_t key = VirtualKeyOf(event);
@@ -332,7 +352,50 @@ void TDragTweak::keyPressEvent(QKeyEvent* event) {
         for (QChar ch : event->text())
             onKeyPress(this, ch);
     }
+    if (navigationKey(event))
+        return;
     QWidget::keyPressEvent(event);
+}
+
+bool TDragTweak::navigationKey(QKeyEvent* event) {
+    // Alt and Ctrl leave the keys to menus and shortcuts.
+    if (event->modifiers() & (Qt::AltModifier | Qt::ControlModifier))
+        return false;
+    const int count = static_cast<int>(items_.size());
+    const int bigStep = (event->modifiers() & Qt::ShiftModifier) ? 10 : 1;
+    std::optional<int> to;
+    switch (event->key()) {
+    case Qt::Key_Up:
+        to = DragStep::KeypadStep(Position(), bigStep);
+        break;
+    case Qt::Key_Down:
+        to = DragStep::KeypadStep(Position(), -bigStep);
+        break;
+    case Qt::Key_PageUp:
+        to = DragStep::KeypadStep(Position(), 10);
+        break;
+    case Qt::Key_PageDown:
+        to = DragStep::KeypadStep(Position(), -10);
+        break;
+    case Qt::Key_Home:
+        to = 0;
+        break;
+    case Qt::Key_End:
+        to = count - 1;
+        break;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+        if (OnFocusStep)
+            OnFocusStep(this, event->key() == Qt::Key_Right ? 1 : -1);
+        event->accept();
+        return true;
+    default:
+        return false;
+    }
+    event->accept();
+    if (count > 0)
+        KeyEdit(*to);
+    return true;
 }
 
 void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
@@ -344,15 +407,8 @@ void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
     std::uint16_t key = VirtualKeyOf(event);
     if (onKeyUp)
         onKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
-    if (key == KeyCode::Subtract || key == KeyCode::Add) {
-        if (model_)
-            model_->beginEdit(field_, dragging_);
-        step(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
-        if (model_ && !dragging_)
-            model_->endEdit(field_);
-        if (OnKeypadStep)
-            OnKeypadStep(this);
-    }
+    if (key == KeyCode::Subtract || key == KeyCode::Add)
+        KeyEdit(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
     QWidget::keyReleaseEvent(event);
 }
 

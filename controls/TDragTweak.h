@@ -69,6 +69,10 @@ public:
     int lastDragX = 0;
     QPoint pressPoint;
 
+    // One user edit of the value outside a drag, as a keypad step is: the model's entry
+    // changes as one step, and OnKeypadStep sends it. During a drag the value joins the drag.
+    void KeyEdit(int value);
+
     // True from a press until its release or until the drag is ended early.
     bool Dragging() const { return dragging_; }
     // Ends the drag at once, as losing the mouse to an error box, a menu or another window
@@ -78,9 +82,13 @@ public:
 
     MouseEvent OnMouseDown;
     MouseEvent OnMouseUp;
-    // The keypad's plus or minus has stepped the value (or left it at the end of the list):
-    // the owner sends it.
+    // A step from the keyboard (the keypad's plus or minus, the arrow keys, Page Up and Down,
+    // Home and End) or a screen reader's setting has changed the value (or left it at the end
+    // of the list): the owner sends it.
     NotifyEvent OnKeypadStep;
+    // Left or Right on the focused field (-1, +1): the owner moves the focus to the previous
+    // or next field.
+    std::function<void(TDragTweak* sender, int direction)> OnFocusStep;
     MouseMoveEvent OnMouseMove;
     NotifyEvent OnClick;
     NotifyEvent OnDblClick;
@@ -110,6 +118,8 @@ protected:
 
 private:
     void pressSteps(QMouseEvent* event, TShiftState extra);
+    // Steps the value or moves the focus for a key that does; false for other keys.
+    bool navigationKey(QKeyEvent* event);
     // A step of the user's: the model's entry when bound.
     void step(int value);
     void showValue(int value);

@@ -192,6 +192,19 @@ void TMIDIappUtil::HandleKeyDown(std::uint16_t key, TShiftState shift) {
     }
 }
 
+bool TMIDIappUtil::PlaysKey(std::uint16_t key) {
+    switch (key) {
+    case KeyCode::Space:
+    case KeyCode::F3:
+    case KeyCode::F4:
+    case KeyCode::F7:
+    case KeyCode::F8:
+        return true;
+    default:
+        return offsetOfKey(key) >= 0;
+    }
+}
+
 void TMIDIappUtil::HandleKeyUp(std::uint16_t key, TShiftState) {
     if (const int offset = offsetOfKey(key); offset >= 0) {
         if (!held_[offset].held)

@@ -73,6 +73,8 @@ public:
     // The computer-keyboard player. Key codes are Windows virtual-key codes.
     void HandleKeyDown(std::uint16_t key, TShiftState shift);
     void HandleKeyUp(std::uint16_t key, TShiftState shift);
+    // Whether the player does something with the key: a note key, Space or an F-key of its own.
+    static bool PlaysKey(std::uint16_t key);
     void NotesOn(int offset);
     void NotesOff(int offset);
     int OctaveUp();

@@ -1,0 +1,74 @@
+#include "KeyboardReach.h"
+
+#include "app/Unit1.h"
+#include "controls/TDragTweak.h"
+#include "controls/TParamGroup.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <algorithm>
+
+KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu) : QObject(&form), form_(form) {
+    NextGroupAction = menu->addAction(QStringLiteral("Go to fields / next group"));
+    NextGroupAction->setObjectName(QStringLiteral("NextGroupAction"));
+    NextGroupAction->setShortcut(QKeySequence(Qt::Key_F6));
+    connect(NextGroupAction, &QAction::triggered, this, [this] { FocusGroup(1); });
+    PreviousGroupAction = menu->addAction(QStringLiteral("Go to previous group"));
+    PreviousGroupAction->setObjectName(QStringLiteral("PreviousGroupAction"));
+    PreviousGroupAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
+    connect(PreviousGroupAction, &QAction::triggered, this, [this] { FocusGroup(-1); });
+
+    for (TDragTweak* field : form.AllFields)
+        field->OnFocusStep = [this](TDragTweak* sender, int step) { FocusNextField(sender, step); };
+    form.MainMenu->installEventFilter(this);
+}
+
+void KeyboardReach::focus(TDragTweak* field) {
+    field->setFocus(Qt::TabFocusReason);
+}
+
+void KeyboardReach::FocusGroup(int step) {
+    const auto& groups = form_.Groups;
+    if (groups.empty())
+        return;
+    auto* field = qobject_cast<TDragTweak*>(QApplication::focusWidget());
+    const bool inFields = field && field->window() == &form_;
+    TParamGroup* from = form_.currentGroup ? form_.currentGroup : groups.front();
+    if (inFields)
+        from = qobject_cast<TParamGroup*>(field->parentWidget());
+    const auto at = std::find(groups.begin(), groups.end(), from);
+    int index = at == groups.end() ? 0 : static_cast<int>(at - groups.begin());
+    if (inFields) {
+        const int count = static_cast<int>(groups.size());
+        index = ((index + step) % count + count) % count;
+    }
+    if (!groups[std::size_t(index)]->Fields.empty())
+        focus(groups[std::size_t(index)]->Fields.front());
+}
+
+void KeyboardReach::FocusNextField(TDragTweak* field, int step) {
+    const auto& fields = form_.AllFields;
+    const auto at = std::find(fields.begin(), fields.end(), field);
+    if (at == fields.end())
+        return;
+    const int count = static_cast<int>(fields.size());
+    const int index = ((static_cast<int>(at - fields.begin()) + step) % count + count) % count;
+    focus(fields[std::size_t(index)]);
+}
+
+bool KeyboardReach::eventFilter(QObject* watched, QEvent* event) {
+    // A menu closed with Escape leaves the menu bar holding the keyboard, its title lit, and
+    // the bar takes the next Escape for leaving that state: the shortcut never sees it. Here
+    // that Escape also stops the notes, as it does anywhere else in the window.
+    if (watched == form_.MainMenu && event->type() == QEvent::KeyPress &&
+        !QApplication::activePopupWidget()) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+            form_.AllNotesOffAction->trigger();
+    }
+    return false;
+}

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QObject>
+
+class QAction;
+class QMenu;
+class TDragTweak;
+class TForm1;
+
+// The keys that reach the fields without the mouse and without a note key: F6 moves the focus
+// into the fields (the current group's first field; from a field, the next group's), Shift+F6
+// to the previous group's first field, Left and Right from field to field in group and child
+// order. The fields step themselves (Up, Down, Page Up, Page Down, Home, End). Also makes
+// Escape reach All notes off at its first press after a menu was closed with Escape.
+class KeyboardReach : public QObject {
+    Q_OBJECT
+public:
+    // Adds its commands to `menu`.
+    KeyboardReach(TForm1& form, QMenu* menu);
+
+    QAction* NextGroupAction = nullptr;
+    QAction* PreviousGroupAction = nullptr;
+
+    // Moves the focus to the first field of the group `step` groups after the focused field's,
+    // or into the current group when no field has the focus.
+    void FocusGroup(int step);
+    // Moves the focus from `field` to the field `step` places away in group and child order,
+    // round from the last to the first.
+    void FocusNextField(TDragTweak* field, int step);
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void focus(TDragTweak* field);
+
+    TForm1& form_;
+};

@@ -1,0 +1,48 @@
+#pragma once
+
+#include <QAccessibleWidget>
+
+class TDragTweak;
+
+// What a screen reader sees of a value field: a slider named by its accessible name ("ER-1
+// Synth 1 pitch"), whose value is the index of the entry it shows, from 0 to the last entry in
+// steps of one, with the shown entry as its value text and its hint as its description. A
+// value set through it is the user's edit, sent as a keyboard step is. The shown entry is also
+// its read-only text, which is how the accessibility bus hands it to a screen reader.
+class TDragTweakAccessible : public QAccessibleWidget,
+                             public QAccessibleValueInterface,
+                             public QAccessibleTextInterface {
+public:
+    explicit TDragTweakAccessible(TDragTweak* field);
+
+    // Makes every TDragTweak use this interface (once per program; later calls do nothing).
+    static void Install();
+
+    void* interface_cast(QAccessible::InterfaceType type) override;
+    QString text(QAccessible::Text t) const override;
+    QAccessible::State state() const override;
+
+    QVariant currentValue() const override;
+    void setCurrentValue(const QVariant& value) override;
+    QVariant maximumValue() const override;
+    QVariant minimumValue() const override;
+    QVariant minimumStepSize() const override;
+
+    // The shown entry as text, without a caret or a selection.
+    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
+    int selectionCount() const override { return 0; }
+    void addSelection(int, int) override {}
+    void removeSelection(int) override {}
+    void setSelection(int, int, int) override {}
+    int cursorPosition() const override { return 0; }
+    void setCursorPosition(int) override {}
+    QString text(int startOffset, int endOffset) const override;
+    int characterCount() const override;
+    QRect characterRect(int offset) const override;
+    int offsetAtPoint(const QPoint& point) const override;
+    void scrollToSubstring(int, int) override {}
+    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+
+private:
+    TDragTweak* field() const;
+};
