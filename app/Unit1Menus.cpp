@@ -88,6 +88,8 @@ void TForm1::buildMenuBar() {
     edit->addAction(UndoAction);
     edit->addAction(RedoAction);
 
+    buildViewMenu();
+
     QMenu* midi = MainMenu->addMenu(QStringLiteral("MIDI"));
     SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
     connect(SendAllAction, &QAction::triggered, this, guarded([this] { SendAllGroupsClick(); }));
