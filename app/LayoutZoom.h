@@ -5,7 +5,10 @@
 #include <QSize>
 #include <QWidget>
 
+#include <memory>
 #include <vector>
+
+class QStyle;
 
 // Zooms a window's controls. The controls are laid out in pixels at 100 %; this takes each
 // one's place and font size once, at 100 %, and every zoom places the control and sizes its
@@ -17,6 +20,9 @@ public:
     // `fontsOnly` (controls outside the area that follow a layout of their own, as the menu
     // bar and its menus do). Call it once every control is built.
     LayoutZoom(QWidget* area, const std::vector<QWidget*>& fontsOnly);
+    ~LayoutZoom();
+    LayoutZoom(const LayoutZoom&) = delete;
+    LayoutZoom& operator=(const LayoutZoom&) = delete;
 
     // Places and sizes everything for `percent`; the area takes its zoomed size as its fixed
     // size.
@@ -34,6 +40,9 @@ private:
 
     void take(QWidget* widget, bool placed);
 
+    // The check boxes draw their box through this style, sized for the zoom.
+    class IndicatorStyle;
+    std::unique_ptr<IndicatorStyle> indicators_;
     QPointer<QWidget> area_;
     QSize areaSize_;
     std::vector<Base> bases_;
