@@ -63,8 +63,11 @@ void TForm1::SetZoom(int percent) {
         // A window that grew past the screen's right or bottom edge moves back onto it, as
         // far as its top left corner allows.
         if (const QScreen* screen = this->screen()) {
+            // The new size is the layout's fixed size already; the window system may report
+            // the window's own geometry only later.
             const QRect available = screen->availableGeometry();
-            const QRect frame = frameGeometry();
+            const QRect frame(frameGeometry().topLeft(),
+                              minimumSize() + frameGeometry().size() - size());
             const int x = std::max(available.left(),
                                    std::min(frame.left(), available.right() + 1 - frame.width()));
             const int y = std::max(available.top(),
