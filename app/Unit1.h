@@ -41,6 +41,7 @@ class KeyRouter;
 class MidiMonitor;
 class PacedOutput;
 class KeyboardReach;
+class LayoutZoom;
 class StoredSettings;
 class TDragTweak;
 class TEditHistory;
@@ -129,6 +130,11 @@ public:
     void AboutClick();
     TEditHistory& History() const { return *history_; }
 
+    // View: the zoom of the whole window, in percent, kept for the next start
+    // (Unit1View.cpp).
+    int ZoomPercent() const;
+    void SetZoom(int percent);
+
     // Setups: the values of all fields kept in a file (Unit1Setups.cpp). New, Open and the
     // recent setups first ask about unsaved changes of the setup in use; Save and Save As
     // return whether the file was written.
@@ -175,6 +181,9 @@ public:
     QAction* QuitAction = nullptr;
     QAction* UndoAction = nullptr;
     QAction* RedoAction = nullptr;
+    QAction* ZoomInAction = nullptr;
+    QAction* ZoomOutAction = nullptr;
+    QAction* ActualSizeAction = nullptr;
     QAction* SendAllAction = nullptr;
     QAction* AllNotesOffAction = nullptr;
     QAction* MidiSystemAction = nullptr;
@@ -234,6 +243,8 @@ private:
     void showKeyboardState();
     void endOpenDrag();
     void buildFileMenu();
+    void buildViewMenu();
+    void restoreZoom();
     SetupFile::Values currentValues() const;
     bool askToSaveChanges();
     void openSetupFile(const QString& fileName);
@@ -263,6 +274,7 @@ private:
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
     std::unique_ptr<TEditHistory> history_;
+    std::unique_ptr<LayoutZoom> zoom_;
     KeyRouter* keys_ = nullptr;
     Nrpn::Decoder decoder_;
     // A burst of losses lasts until LossQuietMs pass without a loss; each is told once.

@@ -5,10 +5,12 @@
 #include "app/BoxPrompts.h"
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
+#include "app/LayoutZoom.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
+#include "core/DisplayPlatform.h"
 #include "core/FieldHint.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
@@ -195,12 +197,17 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
 
     FormCreate();
     restoreKeyboardSettings();
+    restoreZoom();
     contupdate->setFocus();
     // Centred on the screen when first shown, with a standard frame 8 pixels wider and 27
-    // higher than the window's inside.
+    // higher than the window's inside; a zoomed window larger than the screen keeps its top
+    // left corner on it.
     adjustSize();
-    if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - QPoint((width() + 8) / 2, (height() + 27) / 2));
+    if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+        const QRect available = screen->availableGeometry();
+        const QPoint centred = available.center() - QPoint((width() + 8) / 2, (height() + 27) / 2);
+        move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
+    }
 }
 
 TForm1::~TForm1() {
@@ -306,6 +313,7 @@ void TForm1::buildGroups() {
             field->AllowReset = true;
             field->IncrementValue = 1;
             field->setGeometry(f.x, f.y, f.width, ParameterMap::FieldHeight);
+            field->HidePointer = DisplayPlatform::CanMovePointer(QGuiApplication::platformName());
             field->setToolTip(FieldHint::Text(def, f));
             // A screen reader names the field by its group and its label: "ER-1 Synth 1 pitch".
             field->setAccessibleName(group->title() + QLatin1Char(' ') + latin1(f.label));

@@ -95,6 +95,8 @@ void TForm1::buildMenuBar() {
     edit->addSeparator();
     FieldKeys = new KeyboardReach(*this, edit);
 
+    buildViewMenu();
+
     QMenu* midi = MainMenu->addMenu(QStringLiteral("MIDI"));
     SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
     connect(SendAllAction, &QAction::triggered, this, guarded([this] { SendAllGroupsClick(); }));

@@ -1,6 +1,7 @@
 #include "CommandLine.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "core/DisplayPlatform.h"
 
 #include <QTimer>
 
@@ -33,6 +34,11 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+    // Chosen before Qt starts: on a Wayland session with XWayland the program runs on X11, so
+    // a drag can put the pointer back where it was pressed.
+    if (const QString platform = DisplayPlatform::Choose(DisplayPlatform::FromProcess());
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
     TApplication application(argc, argv);
     CommandLine::SetProgramNames();
     TApplication::setDesktopFileName(QLatin1String(CommandLine::DesktopFileName));

@@ -226,12 +226,14 @@ void TDragTweak::pressSteps(QMouseEvent* event, TShiftState extra) {
     if (model_)
         model_->beginEdit(field_, dragging_ || (extra & ssDouble) != 0);
     lastDragX = event->position().toPoint().x();
+    dragCarry_ = 0;
     const QPoint where = QCursor::pos();
     // The pointer hides for the drag even if the press handler fails, so the release that
     // shows it again finds it hidden and puts it back at this press.
     auto hide = qScopeGuard([this, where] {
         pressPoint = where;
-        setCursor(Qt::BlankCursor);
+        if (HidePointer)
+            setCursor(Qt::BlankCursor);
         dragging_ = true;
     });
     dragEnded_ = false;
@@ -248,7 +250,8 @@ void TDragTweak::EndDrag() {
     dragging_ = false;
     dragEnded_ = true;
     setCursor(Qt::PointingHandCursor);
-    QCursor::setPos(pressPoint);
+    if (HidePointer)
+        QCursor::setPos(pressPoint);
     if (model_)
         model_->endEdit(field_);
 }
@@ -298,8 +301,13 @@ void TDragTweak::mouseMoveEvent(QMouseEvent* event) {
         OnMouseMove(this, shift, at.x(), at.y());
     if (dragEnded_ || !DragStep::Qualifies(shift))
         return;
-    const DragStep::Result result = DragStep::Drag(Position(), static_cast<int>(items_.size()),
-                                                   at.x(), lastDragX, shift, AllowLoop);
+    // A move too short for a step leaves lastDragX, so the next move adds to it.
+    const DragStep::Travel travel = DragStep::Motion(at.x() - lastDragX, dragCarry_, Zoom);
+    dragCarry_ = travel.carry;
+    if (travel.direction == 0)
+        return;
+    const DragStep::Result result = DragStep::Step(Position(), static_cast<int>(items_.size()),
+                                                   travel.direction, shift, AllowLoop);
     if (result.changes)
         step(result.position);
     lastDragX = at.x();
@@ -334,8 +342,8 @@ void TDragTweak::mouseReleaseEvent(QMouseEvent* event) {
         if (armed && rect().contains(at) && OnClick)
             OnClick(this);
     }
-    // Where the platform cannot move the pointer this does nothing, and the drag still works.
-    QCursor::setPos(pressPoint);
+    if (HidePointer)
+        QCursor::setPos(pressPoint);
     if (OnMouseUp)
         OnMouseUp(this, *button, ShiftStateOf(event->modifiers(), event->buttons()), at.x(),
                   at.y());
@@ -407,7 +415,9 @@ void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
     std::uint16_t key = VirtualKeyOf(event);
     if (onKeyUp)
         onKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
-    if (key == KeyCode::Subtract || key == KeyCode::Add)
+    // With Ctrl the keypad's plus and minus belong to the window's zoom.
+    const bool ctrl = event->modifiers() & Qt::ControlModifier;
+    if ((key == KeyCode::Subtract || key == KeyCode::Add) && !ctrl)
         KeyEdit(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
     QWidget::keyReleaseEvent(event);
 }

@@ -72,6 +72,13 @@ public:
     // One user edit of the value outside a drag, as a keypad step is: the model's entry
     // changes as one step, and OnKeypadStep sends it. During a drag the value joins the drag.
     void KeyEdit(int value);
+    // The window's zoom in percent: a drag steps one entry per this many hundredths of a
+    // pixel, so the hand moves as far for a step as at 100 %, times the zoom.
+    int Zoom = 100;
+    // Whether a drag hides the pointer and puts it back where it was pressed. Off where the
+    // platform cannot move the pointer (Wayland): the pointer stays in sight, stays where the
+    // drag leaves it, and the drag steps by its motion from one event to the next as always.
+    bool HidePointer = true;
 
     // True from a press until its release or until the drag is ended early.
     bool Dragging() const { return dragging_; }
@@ -133,6 +140,7 @@ private:
     bool shownFocused_ = false;
     bool dragging_ = false;
     bool dragEnded_ = false; // until the next press
+    int dragCarry_ = 0;      // travel towards the next step, in hundredths of a pixel
     QPointer<ParameterModel> model_;
     int field_ = -1;
 };

@@ -31,6 +31,8 @@ public:
     static constexpr const char* KeyOctave = "octave";
     static constexpr const char* KeyTranspose = "transpose";
     static constexpr const char* KeyVelocity = "velocity";
+    // The window's zoom in percent (100 to 300 in steps of 25).
+    static constexpr const char* KeyZoom = "zoom";
     // The setups opened or saved last, latest first, one path a value: "recentsetup1" to
     // "recentsetup8".
     static constexpr const char* KeyRecentSetupPrefix = "recentsetup";

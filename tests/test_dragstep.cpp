@@ -82,6 +82,31 @@ TEST(DragStep, QualifiesOnlyLeftOrLeftWithShift) {
         EXPECT_EQ(DragStep::Qualifies(c.shift), c.qualifies) << "shift " << c.shift;
 }
 
+// A step takes the zoom's hundredths of a pixel; one move makes one step at most, and what
+// it went beyond (less than a step) counts towards the next move in the same direction.
+TEST(DragStep, MotionStepsPerTheZoomedDistance) {
+    const struct {
+        int dx, carried, zoom;
+        DragStep::Travel travel;
+    } cases[] = {
+        {1, 0, 100, {1, 0}},     {-1, 0, 100, {-1, 0}},       {0, 0, 100, {0, 0}},
+        {10, 0, 100, {1, 99}},   {-1, 99, 100, {-1, 0}},      {1, 0, 200, {0, 0}},
+        {-1, 0, 200, {0, 0}},    {2, 0, 200, {1, 0}},         {-2, 0, 200, {-1, 0}},
+        {3, 0, 200, {1, 100}},   {1, 100, 200, {1, 0}},       {-1, 100, 200, {0, 0}},
+        {-2, 100, 200, {-1, 0}}, {10, 0, 200, {1, 199}},      {0, 150, 200, {0, 150}},
+        {1, 0, 125, {0, 0}},     {2, 0, 125, {1, 75}},        {1, 75, 125, {1, 50}},
+        {1, 25, 125, {1, 0}},    {-2, 75, 125, {-1, -75}},    {2, 0, 300, {0, 0}},
+        {3, 0, 300, {1, 0}},     {-4, -200, 300, {-1, -299}},
+    };
+    for (const auto& c : cases) {
+        const DragStep::Travel t = DragStep::Motion(c.dx, c.carried, c.zoom);
+        EXPECT_EQ(t.direction, c.travel.direction)
+            << c.dx << " px, " << c.carried << " carried, at " << c.zoom << " %";
+        EXPECT_EQ(t.carry, c.travel.carry)
+            << c.dx << " px, " << c.carried << " carried, at " << c.zoom << " %";
+    }
+}
+
 TEST(DragStep, KeypadStepIsClampedIntoTheList) {
     const struct {
         int position, delta, count, shown;

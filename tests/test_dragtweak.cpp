@@ -273,6 +273,64 @@ TEST_F(DragTweakTest, DragHidesThePointerAndPutsItBackAtThePressPoint) {
                         "move at 127 shift=" + L + " 500,300", "up mbLeft shift=0 500,300"}));
 }
 
+TEST_F(DragTweakTest, ADragStepsPerTheZoomedDistance) {
+    const struct {
+        int zoom;
+        int stride;    // pixels per move, ten moves to the right
+        int steps;     // entries stepped
+        int stepsBack; // then ten moves of one pixel to the left
+    } cases[] = {
+        {100, 1, 10, 10}, {200, 1, 5, 5},  {125, 1, 8, 8},
+        {300, 1, 3, 3},   {200, 7, 10, 5}, // one step per move, however far it went
+    };
+    tweak->SetItems(numbers(128));
+    for (const auto& c : cases) {
+        tweak->Zoom = c.zoom;
+        tweak->SetPosition(50);
+        Mouse::DragSteps(tweak, {5, 5}, {c.stride, 0}, 10);
+        EXPECT_EQ(tweak->Position(), 50 + c.steps) << c.zoom << " %, stride " << c.stride;
+        Mouse::DragSteps(tweak, {5, 5}, {-1, 0}, 10);
+        EXPECT_EQ(tweak->Position(), 50 + c.steps - c.stepsBack)
+            << c.zoom << " %, stride " << c.stride;
+    }
+    // What a move went short of a step is not carried over a turn, nor into the next drag.
+    tweak->Zoom = 200;
+    tweak->SetPosition(50);
+    press(Qt::LeftButton, {10, 5});
+    // Right 3 pixels (a step, one pixel over), left 1 (the pixel over is dropped, no step),
+    // left 1 more (a step back), right 3 (a step, one pixel over).
+    for (int x : {13, 12, 11, 14})
+        move(Qt::LeftButton, Qt::NoModifier, {x, 5});
+    release(Qt::LeftButton, {14, 5});
+    EXPECT_EQ(tweak->Position(), 51);
+    press(Qt::LeftButton, {10, 5});
+    move(Qt::LeftButton, Qt::NoModifier, {11, 5});
+    release(Qt::LeftButton, {11, 5});
+    EXPECT_EQ(tweak->Position(), 51);
+}
+
+TEST_F(DragTweakTest, WhereThePointerCannotMoveADragLeavesItInSight) {
+    tweak->HidePointer = false;
+    tweak->SetItems(numbers(128));
+    tweak->SetPosition(10);
+    const QPoint pressAt = tweak->mapToGlobal(QPoint(5, 5));
+    QCursor::setPos(pressAt);
+    press(Qt::LeftButton, {5, 5});
+    EXPECT_EQ(tweak->cursor().shape(), Qt::PointingHandCursor);
+    Mouse::DragTo(tweak, {9, 5});
+    Mouse::DragTo(tweak, {12, 5});
+    EXPECT_EQ(tweak->Position(), 12);
+    release(Qt::LeftButton, {12, 5});
+    EXPECT_EQ(QCursor::pos(), tweak->mapToGlobal(QPoint(12, 5)));
+    EXPECT_EQ(tweak->cursor().shape(), Qt::PointingHandCursor);
+    // A drag ended early leaves the pointer where it is too.
+    press(Qt::LeftButton, {12, 5});
+    Mouse::DragTo(tweak, {30, 5});
+    tweak->EndDrag();
+    EXPECT_EQ(QCursor::pos(), tweak->mapToGlobal(QPoint(30, 5)));
+    EXPECT_EQ(tweak->Position(), 13);
+}
+
 TEST_F(DragTweakTest, ReleasesRaiseOnMouseUpForEveryButton) {
     const std::string L = std::to_string(ssLeft);
     const std::string R = std::to_string(ssRight);
@@ -323,6 +381,10 @@ TEST_F(DragTweakTest, KeypadReleaseStepsOnceAndSends) {
         {"main plus", Qt::Key_Plus, Qt::ShiftModifier, false, 10, 4, 4, false},
         {"main minus", Qt::Key_Minus, Qt::NoModifier, false, 10, 4, 4, false},
         {"keypad 8", Qt::Key_8, Qt::KeypadModifier, false, 10, 4, 4, false},
+        {"ctrl plus is the zoom's", Qt::Key_Plus, Qt::KeypadModifier | Qt::ControlModifier, false,
+         10, 4, 4, false},
+        {"ctrl minus is the zoom's", Qt::Key_Minus, Qt::KeypadModifier | Qt::ControlModifier, false,
+         10, 4, 4, false},
     };
     for (const KeyCase& c : cases) {
         tweak->ItemsRef() = numbers(c.count);

@@ -34,7 +34,7 @@ TEST_F(FormMenus, MenuBarSitsAboveTheLayoutAndMovesNoControl) {
     QStringList titles;
     for (QAction* menu : form->MainMenu->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "MIDI", "Keyboard", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "MIDI", "Keyboard", "Help"}));
 
     const int bar = form->MainMenu->height();
     EXPECT_GT(bar, 0);
@@ -254,8 +254,11 @@ TEST_F(FormMenus, KeysInAnOpenMenuOfTheBarPlayNothingAndAHeldKeyStillStops) {
     QTest::keyPress(QApplication::focusWidget(), Qt::Key_Z);
     ASSERT_EQ(sent().size(), 1u);
 
-    QAction* keyboard = form->MainMenu->actions().at(3);
-    ASSERT_EQ(keyboard->text(), "Keyboard");
+    QAction* keyboard = nullptr;
+    for (QAction* menu : form->MainMenu->actions())
+        if (menu->text() == "Keyboard")
+            keyboard = menu;
+    ASSERT_NE(keyboard, nullptr);
     QTest::mouseClick(form->MainMenu, Qt::LeftButton, {},
                       form->MainMenu->actionGeometry(keyboard).center());
     QMenu* menu = keyboard->menu();

@@ -1,0 +1,82 @@
+// The main window's View menu: the zoom of the whole window. The controls are laid out in
+// pixels at 100 %; LayoutZoom places them and sizes their text for the zoom.
+#include "Unit1.h"
+
+#include "app/LayoutZoom.h"
+#include "controls/TDragTweak.h"
+#include "core/StoredSettings.h"
+#include "core/Zoom.h"
+
+#include <QAction>
+#include <QLayout>
+#include <QMenu>
+#include <QMenuBar>
+#include <QScreen>
+
+#include <algorithm>
+
+void TForm1::buildViewMenu() {
+    QMenu* view = MainMenu->addMenu(QStringLiteral("View"));
+    ZoomInAction = view->addAction(QStringLiteral("Zoom In"));
+    // Ctrl+= is Ctrl++ without Shift on most keyboards.
+    ZoomInAction->setShortcuts(
+        {QKeySequence(Qt::CTRL | Qt::Key_Plus), QKeySequence(Qt::CTRL | Qt::Key_Equal)});
+    ZoomOutAction = view->addAction(QStringLiteral("Zoom Out"));
+    ZoomOutAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Minus));
+    ActualSizeAction = view->addAction(QStringLiteral("Actual Size"));
+    ActualSizeAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_0));
+    connect(ZoomInAction, &QAction::triggered, this,
+            guarded([this] { SetZoom(Zoom::In(ZoomPercent())); }));
+    connect(ZoomOutAction, &QAction::triggered, this,
+            guarded([this] { SetZoom(Zoom::Out(ZoomPercent())); }));
+    connect(ActualSizeAction, &QAction::triggered, this,
+            guarded([this] { SetZoom(Zoom::Actual); }));
+}
+
+int TForm1::ZoomPercent() const {
+    return zoom_ ? zoom_->Percent() : Zoom::Actual;
+}
+
+void TForm1::restoreZoom() {
+    // Every control exists by now: their sizes at 100 % are taken once, here.
+    std::vector<QWidget*> fontsOnly{MainMenu};
+    for (QMenu* menu : findChildren<QMenu*>())
+        fontsOnly.push_back(menu);
+    zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
+    const int stored = settingsStore ? settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual)
+                                     : Zoom::Actual;
+    SetZoom(Zoom::FromStored(stored));
+}
+
+void TForm1::SetZoom(int percent) {
+    percent = Zoom::FromStored(percent);
+    endOpenDrag(); // its fields move under the pointer
+    zoom_->Apply(percent);
+    for (TDragTweak* field : AllFields)
+        field->Zoom = percent;
+    ZoomInAction->setEnabled(percent < Zoom::Maximum);
+    ZoomOutAction->setEnabled(percent > Zoom::Minimum);
+    ActualSizeAction->setEnabled(percent != Zoom::Actual);
+    // The window takes its new size now, not at the next pass of the event loop.
+    layout()->activate();
+    if (isVisible()) {
+        // A window that grew past the screen's right or bottom edge moves back onto it, as
+        // far as its top left corner allows.
+        if (const QScreen* screen = this->screen()) {
+            // The new size is the layout's fixed size already; the window system may report
+            // the window's own geometry only later.
+            const QRect available = screen->availableGeometry();
+            const QRect frame(frameGeometry().topLeft(),
+                              minimumSize() + frameGeometry().size() - size());
+            const int x = std::max(available.left(),
+                                   std::min(frame.left(), available.right() + 1 - frame.width()));
+            const int y = std::max(available.top(),
+                                   std::min(frame.top(), available.bottom() + 1 - frame.height()));
+            move(x, y);
+        }
+    }
+    // Written only when it changes: a first start stores nothing.
+    if (settingsStore && !destroyed_ &&
+        settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual) != percent)
+        settingsStore->WriteInt(StoredSettings::KeyZoom, percent);
+}

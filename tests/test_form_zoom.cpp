@@ -1,0 +1,212 @@
+#include "support/FormFixture.h"
+#include "support/Mouse.h"
+
+#include "core/ParameterMap.h"
+#include "core/Zoom.h"
+
+#include <QAction>
+#include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
+
+#include <map>
+
+namespace {
+
+using WindowSupport::NrpnSent;
+
+class FormZoom : public FormFixture {
+protected:
+    static QString latin1(std::string_view text) {
+        return QString::fromLatin1(text.data(), qsizetype(text.size()));
+    }
+
+    // Every control of the layout with its place in the layout area and its font size.
+    struct Look {
+        QRect geometry;
+        int pixelSize;
+        bool operator==(const Look&) const = default;
+    };
+    std::map<QString, Look> looks() const {
+        std::map<QString, Look> out;
+        int unnamed = 0;
+        for (QWidget* w : form->LayoutArea->findChildren<QWidget*>()) {
+            if (w->window() != form.get())
+                continue;
+            QString name = w->objectName();
+            if (name.isEmpty())
+                name = QStringLiteral("%1 #%2").arg(w->metaObject()->className()).arg(++unnamed);
+            out[name] = {QRect(w->mapTo(form->LayoutArea, QPoint(0, 0)), w->size()),
+                         w->font().pixelSize()};
+        }
+        return out;
+    }
+
+    void key(Qt::Key k) {
+        QWidget* target = QApplication::focusWidget() ? QApplication::focusWidget() : form.get();
+        QTest::keyClick(target, k, Qt::ControlModifier);
+    }
+
+    TDragTweak* fieldWithEntries(int count) const {
+        for (TDragTweak* f : form->AllFields)
+            if (f->Items().size() >= count)
+                return f;
+        return nullptr;
+    }
+};
+
+TEST_F(FormZoom, ViewMenuComesAfterEditWithItsShortcuts) {
+    start(false);
+    QStringList titles;
+    for (QAction* menu : form->MainMenu->actions())
+        titles.append(menu->text());
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "MIDI", "Keyboard", "Help"}));
+    const QMenu* view = form->MainMenu->actions()[2]->menu();
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->actions(),
+              (QList<QAction*>{form->ZoomInAction, form->ZoomOutAction, form->ActualSizeAction}));
+    EXPECT_EQ(form->ZoomInAction->text(), "Zoom In");
+    EXPECT_EQ(form->ZoomOutAction->text(), "Zoom Out");
+    EXPECT_EQ(form->ActualSizeAction->text(), "Actual Size");
+    EXPECT_EQ(form->ZoomInAction->shortcuts(),
+              (QList<QKeySequence>{QKeySequence("Ctrl++"), QKeySequence("Ctrl+=")}));
+    EXPECT_EQ(form->ZoomOutAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+-")});
+    EXPECT_EQ(form->ActualSizeAction->shortcuts(), QList<QKeySequence>{QKeySequence("Ctrl+0")});
+}
+
+TEST_F(FormZoom, ShortcutsStepThroughTheRangeWithoutPlayingNotes) {
+    start();
+    EXPECT_EQ(form->ZoomPercent(), 100);
+    EXPECT_FALSE(form->ZoomOutAction->isEnabled());
+    EXPECT_FALSE(form->ActualSizeAction->isEnabled());
+    // From the window, and from a field that has the focus, where keys also play notes.
+    QTest::mouseClick(field("DragTweak9"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    bus->clearSent();
+    std::vector<int> seen;
+    for (int i = 0; i < 9; ++i) {
+        key(i % 2 ? Qt::Key_Plus : Qt::Key_Equal);
+        seen.push_back(form->ZoomPercent());
+    }
+    EXPECT_EQ(seen, (std::vector<int>{125, 150, 175, 200, 225, 250, 275, 300, 300}));
+    EXPECT_FALSE(form->ZoomInAction->isEnabled());
+    key(Qt::Key_Minus);
+    EXPECT_EQ(form->ZoomPercent(), 275);
+    EXPECT_TRUE(form->ZoomInAction->isEnabled());
+    key(Qt::Key_0);
+    EXPECT_EQ(form->ZoomPercent(), 100);
+    key(Qt::Key_Minus);
+    EXPECT_EQ(form->ZoomPercent(), 100);
+    form->ZoomInAction->trigger();
+    form->ZoomOutAction->trigger();
+    EXPECT_EQ(form->ZoomPercent(), 100);
+    // With Ctrl the keypad's plus and minus zoom, and step no field.
+    TDragTweak* cutoff = field("DragTweak9");
+    ASSERT_TRUE(cutoff->hasFocus());
+    const QString caption = cutoff->Caption();
+    QTest::keyClick(cutoff, Qt::Key_Plus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(form->ZoomPercent(), 125);
+    QTest::keyClick(cutoff, Qt::Key_Minus, Qt::ControlModifier | Qt::KeypadModifier);
+    EXPECT_EQ(form->ZoomPercent(), 100);
+    EXPECT_EQ(cutoff->Caption(), caption);
+    EXPECT_TRUE(sent().empty()) << sent().size() << " messages";
+}
+
+TEST_F(FormZoom, LayoutTextAndWindowGrowTogetherAndComeBackExactly) {
+    start(false);
+    const std::map<QString, Look> actual = looks();
+    const QSize actualWindow = form->size();
+    const int actualBar = form->MainMenu->height();
+    // A focused field is bold, and stays bold at every zoom.
+    QTest::mouseClick(field("DragTweak9"), Qt::LeftButton, Qt::NoModifier, QPoint(5, 6));
+    ASSERT_TRUE(field("DragTweak9")->font().bold());
+
+    form->SetZoom(200);
+    const int bar = form->MainMenu->height();
+    EXPECT_GT(bar, actualBar);
+    EXPECT_EQ(form->LayoutArea->geometry(), QRect(0, bar, 1412, 1040));
+    EXPECT_EQ(form->size(), QSize(1412, 1040 + bar));
+    EXPECT_EQ(form->MainMenu->font().pixelSize(), 22);
+    for (const auto& g : ParameterMap::groups()) {
+        EXPECT_EQ(form->Group(latin1(g.name))->geometry(),
+                  QRect(2 * g.x, 2 * g.y, 2 * g.width, 2 * g.height));
+        EXPECT_EQ(form->Group(latin1(g.name))->font().pixelSize(), 22);
+        for (const auto& f : g.fields) {
+            SCOPED_TRACE(f.name);
+            const TDragTweak* w = form->Field(latin1(f.name));
+            EXPECT_EQ(QRect(w->mapTo(form->LayoutArea, QPoint(0, 0)), w->size()),
+                      QRect(2 * (g.x + f.x), 2 * (g.y + f.y), 2 * f.width,
+                            2 * ParameterMap::FieldHeight));
+            EXPECT_EQ(w->font().pixelSize(), 18);
+        }
+    }
+    EXPECT_TRUE(field("DragTweak9")->font().bold());
+    // Everything else at twice its place and size, text included; a label fits its text.
+    for (const auto& [name, look] : looks()) {
+        SCOPED_TRACE(name.toStdString());
+        const Look& before = actual.at(name);
+        EXPECT_EQ(look.pixelSize, 2 * before.pixelSize);
+        EXPECT_EQ(look.geometry.topLeft(), 2 * before.geometry.topLeft());
+        if (!name.startsWith(QLatin1String("QLabel"))) {
+            EXPECT_EQ(look.geometry.size(), 2 * before.geometry.size());
+        } else {
+            EXPECT_GE(look.geometry.width(), 2 * before.geometry.width() - 4);
+            EXPECT_LE(look.geometry.width(), 2 * before.geometry.width() + 4);
+        }
+    }
+
+    // Through every step and back: each control where it started, at its size.
+    for (int percent = 125; percent <= 300; percent += 25)
+        form->SetZoom(percent);
+    form->SetZoom(100);
+    EXPECT_EQ(looks(), actual);
+    EXPECT_EQ(form->size(), actualWindow);
+    EXPECT_EQ(form->MainMenu->height(), actualBar);
+    EXPECT_TRUE(field("DragTweak9")->font().bold());
+}
+
+TEST_F(FormZoom, TheZoomComesBackAtTheNextStart) {
+    start(false);
+    key(Qt::Key_Equal);
+    key(Qt::Key_Equal);
+    ASSERT_EQ(form->ZoomPercent(), 150);
+    closeForm();
+    EXPECT_EQ(stored("zoom"), "150");
+
+    start(false);
+    EXPECT_EQ(form->ZoomPercent(), 150);
+    EXPECT_EQ(form->LayoutArea->size(), QSize(1059, 780));
+    EXPECT_EQ(field("DragTweak9")->font().pixelSize(), Zoom::Scale(9, 150));
+    EXPECT_TRUE(form->ActualSizeAction->isEnabled());
+    for (TDragTweak* f : form->AllFields)
+        EXPECT_EQ(f->Zoom, 150) << f->objectName().toStdString();
+    closeForm();
+
+    // A stored value between the steps or out of the range starts at actual size.
+    for (const char* value : {"130", "325", "50", "big"}) {
+        store(QStringLiteral("zoom"), QLatin1String(value));
+        start(false);
+        EXPECT_EQ(form->ZoomPercent(), 100) << value;
+        EXPECT_EQ(form->LayoutArea->size(), QSize(706, 520)) << value;
+        closeForm();
+    }
+}
+
+TEST_F(FormZoom, ADragStepsPerTheZoomedDistanceAndSendsWhatItShows) {
+    start();
+    TDragTweak* f = fieldWithEntries(128);
+    ASSERT_NE(f, nullptr);
+    for (const auto& [percent, steps] : {std::pair{100, 12}, std::pair{200, 6}}) {
+        form->SetZoom(percent);
+        f->SetPosition(40);
+        bus->clearSent();
+        // Twelve moves of one pixel each, as a slow hand makes them.
+        Mouse::DragSteps(f, QPoint(f->width() / 2, f->height() / 2), QPoint(1, 0), 12);
+        EXPECT_EQ(f->Position(), 40 + steps) << percent;
+        const std::vector<NrpnSent> sends = sentSequences();
+        ASSERT_FALSE(sends.empty()) << percent;
+        EXPECT_EQ(sends.back().lsb, f->Tag) << percent;
+        EXPECT_EQ(sends.back().value, 40 + steps) << percent;
+    }
+}
+
+} // namespace
