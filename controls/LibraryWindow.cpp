@@ -54,12 +54,12 @@ QPushButton* Button(const char* text, const char* accessibleName, QWidget* paren
 }
 
 // Printable text typed in the list goes to the filter box, and the arrow keys in the filter box
-// go down to the list, so the list filters as one types and stays at hand. (While a name is
-// edited, the keys go to the editor, not to the list.)
-class TypeToFilter : public QObject {
+// go down to the list, so the list filters as one types and stays at hand; Return in the list
+// recalls. (While a name is edited, the keys go to the editor, not to the list.)
+class ListKeys : public QObject {
 public:
-    TypeToFilter(QLineEdit* filter, QTableView* list)
-        : QObject(list), filter_(filter), list_(list) {
+    ListKeys(QLineEdit* filter, QTableView* list, std::function<void()> recall)
+        : QObject(list), filter_(filter), list_(list), recall_(std::move(recall)) {
         filter->installEventFilter(this);
         list->installEventFilter(this);
     }
@@ -69,6 +69,10 @@ protected:
         if (event->type() != QEvent::KeyPress)
             return false;
         auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            recall_();
+            return true;
+        }
         if (watched == list_) {
             const QString text = key->text();
             const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
@@ -89,6 +93,7 @@ protected:
 private:
     QLineEdit* filter_;
     QTableView* list_;
+    std::function<void()> recall_;
 };
 
 } // namespace
@@ -133,7 +138,7 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     list->horizontalHeader()->setStretchLastSection(true);
     list->setColumnWidth(PatchListModel::NameColumn, 160);
     list->setColumnWidth(PatchListModel::KindColumn, 120);
-    new TypeToFilter(filterBox, list);
+    new ListKeys(filterBox, list, [this] { RecallClick(); });
 
     groupBox = new QComboBox(this);
     groupBox->setObjectName(QStringLiteral("groupBox"));
