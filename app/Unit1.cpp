@@ -15,6 +15,7 @@
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
 #include "core/LibraryStore.h"
+#include "core/LibraryWatcher.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchNameOrder.h"
@@ -43,6 +44,8 @@ namespace {
 
 constexpr const char* PatchSection = LibraryStore::Section;
 constexpr const char* OverwriteQuestion = " already exists. Do you want to overwrite?";
+constexpr const char* TypeNameToStore = "Type a name to store.";
+constexpr const char* PickNameToRecall = "Pick a name from the list to recall it.";
 constexpr const char* SettingsNotSaved =
     "The settings could not be saved to %1; the next start uses the ones saved before";
 
@@ -89,6 +92,7 @@ void TForm1::FormCreate() {
     selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
 
     step([&] { LoadPatchNames(); });
+    startLibraryWatch();
     MidiInput1->Start();
     currentGroup = Groups.front();
     showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
@@ -385,7 +389,7 @@ void TForm1::LoadPatchNames() {
     ea1synth12->setEditText(QString());
 }
 
-void TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
+bool TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
     const QString name = nameBox->currentText();
     if (const QString problem = PatchNameProblem(name); !problem.isEmpty())
         throw EMorvishError(problem.toStdString());
@@ -396,9 +400,14 @@ void TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
     // The question goes by what the file holds now: another instance may have stored the
     // name since this one read its list.
     const LibraryStore::Result result = LibraryStore::Store(*libraryFile, name, patch, [&] {
+        // A change of the file while the question is open is taken in after it.
+        const LibraryWatcher::Hold hold(libraryWatcher_);
         return prompts_->AskUser(name + QLatin1String(OverwriteQuestion), 1);
     });
     addPatchNames(nameBox, result.namesInFile);
+    if (result.stored && libraryWatcher_)
+        libraryWatcher_->checkNow(true);
+    return result.stored;
 }
 
 void TForm1::addPatchNames(QComboBox* nameBox, const QStringList& names) {
@@ -439,26 +448,30 @@ void TForm1::addPatchNames(QComboBox* nameBox, const QStringList& names) {
     nameBox->setEditText(typed);
 }
 
-void TForm1::RecallPatch(const QString& name, TParamGroup* group) {
+bool TForm1::RecallPatch(const QString& name, TParamGroup* group) {
     if (name.isEmpty())
-        return; // no entry picked: nothing is found
+        return false; // no entry picked: nothing is found
     const QString value = libraryFile->ReadString(QLatin1String(PatchSection), name, QString());
     GroupCommands::Recall(model_, groupIndexOf(group), value,
                           [this](int field) { SendParameter(field); });
+    return !value.isEmpty();
 }
 
 void TForm1::StoreClick(TParamGroup* group) {
-    if (ea1synth12->currentText().isEmpty())
+    if (ea1synth12->currentText().isEmpty()) {
+        sayLibrary(QLatin1String(TypeNameToStore));
         return;
-    StorePatch(ea1synth12, group);
+    }
+    if (StorePatch(ea1synth12, group))
+        sayLibrary(QStringLiteral("Stored \"%1\" from %2.")
+                       .arg(ea1synth12->currentText(), group->title()));
 }
 
 void TForm1::RecallClick(TParamGroup* group) {
-    if (ea1synth12->currentText().isEmpty())
-        return;
     const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
-    const QString name = selected >= 0 ? ea1synth12->itemText(selected) : QString();
-    const ParameterModel::Transaction step(
-        model_, QStringLiteral("Recall %1 into %2").arg(name, group->title()));
-    RecallPatch(name, group);
+    if (ea1synth12->currentText().isEmpty() || selected < 0) {
+        sayLibrary(QLatin1String(PickNameToRecall));
+        return;
+    }
+    RecallNamed(ea1synth12->itemText(selected), group);
 }

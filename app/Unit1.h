@@ -2,6 +2,7 @@
 
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
+#include "core/LibraryQuestions.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/ParameterModel.h"
@@ -42,6 +43,8 @@ class MidiMonitor;
 class PacedOutput;
 class KeyboardReach;
 class LayoutZoom;
+class LibraryWatcher;
+class LibraryWindow;
 class StoredSettings;
 class TDragTweak;
 class TEditHistory;
@@ -108,11 +111,24 @@ public:
 
     // Patch library.
     void LoadPatchNames();
-    void StorePatch(QComboBox* nameBox, TParamGroup* group);
-    void RecallPatch(const QString& name, TParamGroup* group);
+    // Whether the patch was written (a No to the overwrite question writes nothing).
+    bool StorePatch(QComboBox* nameBox, TParamGroup* group);
+    // Whether the file held a value under the name.
+    bool RecallPatch(const QString& name, TParamGroup* group);
     void StoreClick(TParamGroup* group);
     void RecallClick(TParamGroup* group);
     QString LibraryPath() const;
+
+    // The library window and the library's status line (Unit1Library.cpp). The window recalls
+    // through RecallNamed, as the recall buttons do: one undo step.
+    void ManageLibraryClick();
+    void RecallNamed(const QString& name, TParamGroup* group);
+    // The library window's own questions go to `questions` (real boxes when null).
+    void UseLibraryQuestions(LibraryQuestions* questions);
+    LibraryWatcher* Watcher() const { return libraryWatcher_; }
+    QAction* ManageLibraryAction = nullptr;
+    LibraryWindow* LibraryManager = nullptr;
+    QLabel* LibraryStatus = nullptr;
 
     // The menu bar and its commands, and the undo history (Unit1Menus.cpp).
     void UndoClick();
@@ -255,6 +271,10 @@ private:
     void forgetRecent(const QString& fileName);
     void showRecentSetups();
     void tapMonitor(bool shown);
+    void buildLibraryMenu(QMenuBar* bar);
+    void startLibraryWatch();
+    void libraryChanged(const QByteArray& bytes);
+    void sayLibrary(const QString& text);
 
     // A handler entered from a signal: its error goes to the error box from here.
     template <class Handler> auto guarded(Handler handler) {
@@ -273,6 +293,9 @@ private:
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
+    LibraryWatcher* libraryWatcher_ = nullptr;
+    std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
+    LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;
     std::unique_ptr<LayoutZoom> zoom_;
     KeyRouter* keys_ = nullptr;

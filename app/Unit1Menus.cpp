@@ -154,6 +154,8 @@ void TForm1::buildMenuBar() {
         VelocityActions.push_back(action);
     }
 
+    buildLibraryMenu(MainMenu);
+
     QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
     KeyboardMapAction = help->addAction(QStringLiteral("Keyboard map"));
     connect(KeyboardMapAction, &QAction::triggered, this, guarded([this] { KeyboardMapClick(); }));

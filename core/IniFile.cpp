@@ -45,7 +45,7 @@ QByteArray FoldedName(const char* text, qsizetype length) {
 // Offsets into the file for one key line: the key (blanks trimmed), its '=' and the end of
 // the line's text (before "\r\n" or "\n").
 struct EntryLine {
-    qsizetype keyBegin, keyEnd, equals, textEnd;
+    qsizetype keyBegin, keyEnd, equals, textEnd, lineBegin, lineEnd;
 };
 
 struct SectionScan {
@@ -103,7 +103,8 @@ SectionScan ScanSection(const QByteArray& file, const QByteArray& section, OnEnt
                 qsizetype keyEnd = equals;
                 while (keyEnd > first && IsBlank(data[keyEnd - 1]))
                     --keyEnd;
-                if (keyEnd > first && onEntry(EntryLine{first, keyEnd, equals, textEnd}))
+                if (keyEnd > first &&
+                    onEntry(EntryLine{first, keyEnd, equals, textEnd, lineBegin, lineEnd}))
                     break;
             }
         }
@@ -149,6 +150,38 @@ KeySearch FindKey(const QByteArray& file, const QByteArray& section, const QByte
     return search;
 }
 
+// The file with `lines` added after the section's last entry, or in a new section at the end.
+QByteArray Inserted(const QByteArray& file, const QByteArray& sectionBytes, const SectionScan& scan,
+                    const QByteArrayList& lines) {
+    const QByteArray eol = LineEnding(file);
+    qsizetype added = sectionBytes.size() + 4 * eol.size() + 2;
+    for (const QByteArray& line : lines)
+        added += line.size() + eol.size();
+    QByteArray result;
+    result.reserve(file.size() + added);
+    if (scan.found) {
+        result.append(file.constData(), scan.insertAt);
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (scan.insertNeedsBreak) {
+                // the file keeps ending without a break
+                result.append(i == 0 ? BreakAfterLastLine(file, eol) : eol).append(lines[i]);
+            } else {
+                result.append(lines[i]).append(eol);
+            }
+        }
+        result.append(file.constData() + scan.insertAt, file.size() - scan.insertAt);
+        return result;
+    }
+
+    result.append(file);
+    if (!file.isEmpty() && !file.endsWith('\n'))
+        result.append(BreakAfterLastLine(file, eol));
+    result.append('[').append(sectionBytes).append(']').append(eol);
+    for (const QByteArray& line : lines)
+        result.append(line).append(eol);
+    return result;
+}
+
 } // namespace
 
 namespace IniText {
@@ -192,48 +225,54 @@ QByteArray WithValue(const QByteArray& file, const QString& section, const QStri
         return result;
     }
 
-    const QByteArray eol = LineEnding(file);
-    const QByteArray entryLine = keyBytes + '=' + valueBytes;
-    result.reserve(file.size() + sectionBytes.size() + entryLine.size() + 4 * eol.size() + 2);
-    if (scan.found) {
-        result.append(file.constData(), scan.insertAt);
-        if (scan.insertNeedsBreak)
-            // the file keeps ending without a break
-            result.append(BreakAfterLastLine(file, eol)).append(entryLine);
-        else
-            result.append(entryLine).append(eol);
-        result.append(file.constData() + scan.insertAt, file.size() - scan.insertAt);
-        return result;
-    }
+    return Inserted(file, sectionBytes, scan, {keyBytes + '=' + valueBytes});
+}
 
-    result.append(file);
-    if (!file.isEmpty() && !file.endsWith('\n'))
-        result.append(BreakAfterLastLine(file, eol));
-    result.append('[').append(sectionBytes).append(']').append(eol);
-    result.append(entryLine).append(eol);
-    return result;
+std::vector<EntrySpan> Entries(const QByteArray& file, const QString& section) {
+    std::vector<EntrySpan> entries;
+    ScanSection(file, section.toLatin1(), [&](const EntryLine& line) {
+        qsizetype valueBegin = line.equals + 1;
+        qsizetype valueEnd = line.textEnd;
+        while (valueBegin < valueEnd && IsBlank(file[valueBegin]))
+            ++valueBegin;
+        while (valueEnd > valueBegin && IsBlank(file[valueEnd - 1]))
+            --valueEnd;
+        entries.push_back(
+            {line.lineBegin, line.lineEnd, line.keyBegin, line.keyEnd, valueBegin, valueEnd});
+        return false;
+    });
+    return entries;
+}
+
+QByteArray WithNewEntries(const QByteArray& file, const QString& section,
+                          const std::vector<std::pair<QString, QString>>& entries) {
+    if (entries.empty())
+        return file;
+    const QByteArray sectionBytes = section.toLatin1();
+    const SectionScan scan =
+        ScanSection(file, sectionBytes, [](const EntryLine&) { return false; });
+    QByteArrayList lines;
+    lines.reserve(static_cast<qsizetype>(entries.size()));
+    for (const auto& [key, value] : entries)
+        lines.append(key.toLatin1() + '=' + value.toLatin1());
+    return Inserted(file, sectionBytes, scan, lines);
 }
 
 } // namespace IniText
 
-namespace {
+IniFile::IniFile(const QString& fileName) : fileName_(fileName) {}
 
-// nullopt when the file is missing or cannot be read.
-std::optional<QByteArray> ReadBytes(const QString& fileName) {
+void IniFile::ThrowUnableToWrite(const QString& fileName) {
+    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
+    throw EMorvishError(QString::fromLatin1(UnableToWrite).arg(path).toStdString());
+}
+
+std::optional<QByteArray> IniFile::ReadBytes(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return std::nullopt;
     return file.readAll();
 }
-
-[[noreturn]] void ThrowUnableToWrite(const QString& fileName) {
-    const QString path = QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
-    throw EMorvishError(QString::fromLatin1(UnableToWrite).arg(path).toStdString());
-}
-
-} // namespace
-
-IniFile::IniFile(const QString& fileName) : fileName_(fileName) {}
 
 bool IniFile::Exists() const {
     return QFileInfo(fileName_).isFile();
@@ -265,15 +304,21 @@ void IniFile::WriteString(const QString& section, const QString& key, const QStr
             ThrowUnableToWrite(fileName_);
         old = *bytes;
     }
-    const QByteArray updated = IniText::WithValue(old, section, key, value);
+    WriteBytes(fileName_, IniText::WithValue(old, section, key, value));
+}
 
-    QSaveFile file(fileName_);
+void IniFile::WriteBytes(const QString& fileName, const QByteArray& updated) {
+    const QFileInfo info(fileName);
+    // The rename must not replace a read-only file.
+    if (info.exists() && (!info.isFile() || !info.isWritable()))
+        ThrowUnableToWrite(fileName);
+    QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
-        ThrowUnableToWrite(fileName_);
+        ThrowUnableToWrite(fileName);
     // An uncommitted QSaveFile removes its temporary file, leaving the old file as it was.
     // The explicit flush matters: a small file sits in Qt's write buffer until commit, and
     // Qt 6.4's commit renames the file into place even when that last write falls short (a
     // full disk), which would replace the library with a truncated copy.
     if (file.write(updated) != updated.size() || !file.flush() || !file.commit())
-        ThrowUnableToWrite(fileName_);
+        ThrowUnableToWrite(fileName);
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <utility>
+#include <vector>
 
 // INI text as bytes. Section and key names match without regard to letter case (Latin-1
 // folding); text is 8-bit Latin-1 so every byte survives a round trip. Only the first section
@@ -28,6 +30,20 @@ std::optional<QString> Value(const QByteArray& file, const QString& section, con
 QByteArray WithValue(const QByteArray& file, const QString& section, const QString& key,
                      const QString& value);
 
+// One key line of a section, as offsets into the file: the whole line with its line ending, the
+// key (blanks trimmed) and the value (blanks trimmed).
+struct EntrySpan {
+    qsizetype lineBegin, lineEnd, keyBegin, keyEnd, valueBegin, valueEnd;
+};
+
+// Every key line of the first section of that name, in file order, a key seen twice included.
+std::vector<EntrySpan> Entries(const QByteArray& file, const QString& section);
+
+// The file with new key lines added, as WithValue adds one: after the section's last entry,
+// or in a new section at the end. The keys are taken to be new; nothing is looked up.
+QByteArray WithNewEntries(const QByteArray& file, const QString& section,
+                          const std::vector<std::pair<QString, QString>>& entries);
+
 } // namespace IniText
 
 // An INI file on disk. Nothing is cached: every call reads the file again, and every write
@@ -46,6 +62,13 @@ public:
     // Creates the file, the section or the key as needed. Throws EMorvishError
     // "Unable to write to <full path>" when the file cannot be replaced.
     void WriteString(const QString& section, const QString& key, const QString& value);
+
+    // The file's bytes; nullopt when it is missing or cannot be read.
+    static std::optional<QByteArray> ReadBytes(const QString& fileName);
+    // Replaces the file with `bytes` at once, as WriteString does, with the same error.
+    static void WriteBytes(const QString& fileName, const QByteArray& bytes);
+    // Throws the error of a write that failed.
+    [[noreturn]] static void ThrowUnableToWrite(const QString& fileName);
 
 private:
     QString fileName_;

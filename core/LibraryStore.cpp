@@ -63,4 +63,18 @@ Result Store(IniFile& file, const QString& name, const std::function<QString()>&
     return result;
 }
 
+void Edit(const QString& path, const std::function<QByteArray(const QByteArray& bytes)>& change) {
+    Lock lock(path);
+    QByteArray old;
+    if (QFileInfo::exists(path)) {
+        const auto bytes = IniFile::ReadBytes(path);
+        if (!bytes)
+            IniFile::ThrowUnableToWrite(path); // its other entries would be lost
+        old = *bytes;
+    }
+    const QByteArray updated = change(old);
+    if (updated != old)
+        IniFile::WriteBytes(path, updated);
+}
+
 } // namespace LibraryStore

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QStringList>
 
@@ -29,5 +30,10 @@ struct Result {
 // EMorvishError when the file cannot be written or another program keeps the library locked.
 Result Store(IniFile& file, const QString& name, const std::function<QString()>& value,
              const std::function<bool()>& confirmOverwrite);
+
+// Changes the library at `path` in one write under its lock: `change` is given the bytes the
+// file holds now (none when it is missing) and returns the new bytes. Nothing is written when
+// they are the same. Throws as Store does; a failed write leaves the file as it was.
+void Edit(const QString& path, const std::function<QByteArray(const QByteArray& bytes)>& change);
 
 } // namespace LibraryStore

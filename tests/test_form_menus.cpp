@@ -34,7 +34,7 @@ TEST_F(FormMenus, MenuBarSitsAboveTheLayoutAndMovesNoControl) {
     QStringList titles;
     for (QAction* menu : form->MainMenu->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "MIDI", "Keyboard", "Help"}));
+    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "MIDI", "Keyboard", "Library", "Help"}));
 
     const int bar = form->MainMenu->height();
     EXPECT_GT(bar, 0);

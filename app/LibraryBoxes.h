@@ -1,0 +1,11 @@
+#pragma once
+
+#include "core/LibraryQuestions.h"
+
+// The library window's real boxes over the active window: the question about a name already in
+// the library, and the file chooser for import and export.
+class LibraryBoxes : public LibraryQuestions {
+public:
+    PatchLibrary::ClashAnswer AskClash(const QString& name) override;
+    QString ChooseLibraryFile(bool forExport) override;
+};

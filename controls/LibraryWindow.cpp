@@ -1,0 +1,467 @@
+#include "LibraryWindow.h"
+
+#include "core/Errors.h"
+#include "core/HandlerErrors.h"
+#include "core/IniFile.h"
+#include "core/LibraryQuestions.h"
+#include "core/LibraryStore.h"
+#include "core/LibraryWatcher.h"
+#include "core/ParameterMap.h"
+#include "core/PatchString.h"
+#include "core/Prompts.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
+#include <QHBoxLayout>
+#include <QHash>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShortcut>
+#include <QTableView>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr const char* Title = "Library";
+constexpr const char* OverwriteQuestion = " already exists. Do you want to overwrite?";
+constexpr const char* DeleteOne = "Delete the patch \"%1\"?";
+constexpr const char* DeleteMany = "Delete %1 patches?";
+constexpr const char* NotRead = "Unable to read %1";
+constexpr const char* SameFile = "Choose another file than the library itself to export to";
+constexpr const char* InvalidSummary = "These entries cannot be patches and were left out:\n%1";
+constexpr const char* MergeSummary =
+    "%1 %2 patches: %3 new, %4 replaced, %5 under new names, %6 skipped.";
+
+QString Native(const QString& path) {
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+QString Caption(int groupIndex) {
+    const auto& group = ParameterMap::groups()[static_cast<std::size_t>(groupIndex)];
+    return QString::fromLatin1(group.caption.data(), static_cast<qsizetype>(group.caption.size()));
+}
+
+QPushButton* Button(const char* text, const char* accessibleName, QWidget* parent) {
+    auto* button = new QPushButton(QString::fromUtf8(text), parent);
+    button->setAccessibleName(QString::fromUtf8(accessibleName));
+    button->setAutoDefault(false);
+    return button;
+}
+
+// Printable text typed in the list goes to the filter box, and the arrow keys in the filter box
+// go down to the list, so the list filters as one types and stays at hand; Return in the list
+// recalls. (While a name is edited, the keys go to the editor, not to the list.)
+class ListKeys : public QObject {
+public:
+    ListKeys(QLineEdit* filter, QTableView* list, std::function<void()> recall)
+        : QObject(list), filter_(filter), list_(list), recall_(std::move(recall)) {
+        filter->installEventFilter(this);
+        list->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto* key = static_cast<QKeyEvent*>(event);
+        if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
+            recall_();
+            return true;
+        }
+        if (watched == list_) {
+            const QString text = key->text();
+            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+            if (plain && !text.isEmpty() && text.at(0).isPrint()) {
+                filter_->setFocus();
+                filter_->insert(text);
+                return true;
+            }
+        } else if (watched == filter_ && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
+            list_->setFocus();
+            if (!list_->currentIndex().isValid() && list_->model()->rowCount() > 0)
+                list_->setCurrentIndex(list_->model()->index(0, 0));
+            return true;
+        }
+        return false;
+    }
+
+private:
+    QLineEdit* filter_;
+    QTableView* list_;
+    std::function<void()> recall_;
+};
+
+} // namespace
+
+LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQuestions& questions,
+                             Recall recall, QWidget* parent)
+    : QDialog(parent), watcher_(watcher), prompts_(prompts), questions_(questions),
+      recall_(std::move(recall)) {
+    setObjectName(QStringLiteral("LibraryWindow"));
+    setWindowTitle(QLatin1String(Title));
+    setAccessibleName(QLatin1String(Title));
+    resize(720, 460);
+
+    filterBox = new QLineEdit(this);
+    filterBox->setObjectName(QStringLiteral("filterBox"));
+    filterBox->setAccessibleName(QStringLiteral("Find a patch by name"));
+    filterBox->setPlaceholderText(QStringLiteral("Part of a name"));
+    filterBox->setClearButtonEnabled(true);
+    auto* findLabel = new QLabel(QStringLiteral("&Find:"), this);
+    findLabel->setBuddy(filterBox);
+
+    kindBox = new QComboBox(this);
+    kindBox->setObjectName(QStringLiteral("kindBox"));
+    kindBox->setAccessibleName(QStringLiteral("Kind of patch to show"));
+    kindBox->addItem(QStringLiteral("All kinds"), -1);
+    for (int k = 0; k < PatchLibrary::KindCount; ++k)
+        kindBox->addItem(PatchLibrary::KindName(static_cast<PatchLibrary::Kind>(k)), k);
+    auto* kindLabel = new QLabel(QStringLiteral("&Kind:"), this);
+    kindLabel->setBuddy(kindBox);
+
+    filter_.setSourceModel(&model_);
+    list = new QTableView(this);
+    list->setObjectName(QStringLiteral("patchList"));
+    list->setAccessibleName(QStringLiteral("Patches"));
+    list->setModel(&filter_);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    list->setEditTriggers(QAbstractItemView::EditKeyPressed);
+    list->setTabKeyNavigation(false);
+    list->setWordWrap(false);
+    list->verticalHeader()->hide();
+    list->horizontalHeader()->setStretchLastSection(true);
+    list->setColumnWidth(PatchListModel::NameColumn, 160);
+    list->setColumnWidth(PatchListModel::KindColumn, 120);
+    new ListKeys(filterBox, list, [this] { RecallClick(); });
+
+    groupBox = new QComboBox(this);
+    groupBox->setObjectName(QStringLiteral("groupBox"));
+    groupBox->setAccessibleName(QStringLiteral("Group to recall into"));
+    auto* groupLabel = new QLabel(QStringLiteral("Recall &into:"), this);
+    groupLabel->setBuddy(groupBox);
+    recallButton = Button("&Recall", "Recall the patch into the group", this);
+    renameButton = Button("Re&name (F2)", "Rename the patch", this);
+    deleteButton = Button("&Delete", "Delete the chosen patches", this);
+    duplicateButton = Button("D&uplicate", "Duplicate the patch", this);
+    importButton = Button("I&mport…", "Import patches from another library file", this);
+    exportButton = Button("&Export…", "Export the chosen patches to a library file", this);
+
+    statusLine = new QLabel(this);
+    statusLine->setObjectName(QStringLiteral("libraryWindowStatus"));
+    statusLine->setAccessibleName(QStringLiteral("Library window status"));
+    statusLine->setTextInteractionFlags(Qt::TextSelectableByKeyboard | Qt::TextSelectableByMouse);
+
+    auto* top = new QHBoxLayout;
+    top->addWidget(findLabel);
+    top->addWidget(filterBox, 1);
+    top->addWidget(kindLabel);
+    top->addWidget(kindBox);
+    auto* recallRow = new QHBoxLayout;
+    recallRow->addWidget(groupLabel);
+    recallRow->addWidget(groupBox, 1);
+    recallRow->addWidget(recallButton);
+    auto* commands = new QHBoxLayout;
+    for (QPushButton* b : {renameButton, deleteButton, duplicateButton, importButton, exportButton})
+        commands->addWidget(b);
+    commands->addStretch(1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(top);
+    layout->addWidget(list, 1);
+    layout->addLayout(recallRow);
+    layout->addLayout(commands);
+    layout->addWidget(statusLine);
+    setTabOrder(filterBox, kindBox);
+    setTabOrder(kindBox, list);
+    setTabOrder(list, groupBox);
+    setTabOrder(groupBox, recallButton);
+
+    connect(filterBox, &QLineEdit::textChanged, this,
+            [this](const QString& text) { filter_.setNameFilter(text); });
+    connect(kindBox, &QComboBox::currentIndexChanged, this, [this] {
+        const int kind = kindBox->currentData().toInt();
+        filter_.setKindFilter(kind < 0 ? std::nullopt
+                                       : std::optional(static_cast<PatchLibrary::Kind>(kind)));
+    });
+    connect(
+        &model_, &PatchListModel::renameRequested, this,
+        [this](const QString& from, const QString& to) { guarded([&] { rename(from, to); }); },
+        Qt::QueuedConnection);
+    connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
+            [this] { fillGroups(); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { updateButtons(); });
+    connect(&filter_, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
+    connect(&filter_, &QAbstractItemModel::layoutChanged, this, [this] { updateButtons(); });
+    connect(list, &QAbstractItemView::doubleClicked, this, [this] { RecallClick(); });
+    auto* enter =
+        new QShortcut(QKeySequence(Qt::Key_Return), list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(enter, &QShortcut::activated, this, [this] { RecallClick(); });
+    auto* remove = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
+    connect(remove, &QShortcut::activated, this, [this] { DeleteSelected(); });
+    connect(recallButton, &QPushButton::clicked, this, [this] { RecallClick(); });
+    connect(renameButton, &QPushButton::clicked, this, [this] {
+        if (list->currentIndex().isValid())
+            list->edit(list->currentIndex().siblingAtColumn(PatchListModel::NameColumn));
+    });
+    connect(deleteButton, &QPushButton::clicked, this, [this] { DeleteSelected(); });
+    connect(duplicateButton, &QPushButton::clicked, this, [this] { DuplicateCurrent(); });
+    connect(importButton, &QPushButton::clicked, this, [this] { ImportClick(); });
+    connect(exportButton, &QPushButton::clicked, this, [this] { ExportClick(); });
+    connect(&watcher_, &LibraryWatcher::changed, this, &LibraryWindow::fileChanged);
+
+    model_.setFile(watcher_.bytes());
+    if (filter_.rowCount() > 0)
+        list->setCurrentIndex(filter_.index(0, 0));
+    fillGroups();
+    updateButtons();
+}
+
+template <class Handler> void LibraryWindow::guarded(Handler handler) {
+    HandlerErrors::Guard(prompts_, handler);
+}
+
+QString LibraryWindow::CurrentName() const {
+    const QModelIndex current = list->currentIndex();
+    return current.isValid() ? current.siblingAtColumn(0).data().toString() : QString();
+}
+
+QStringList LibraryWindow::SelectedNames() const {
+    QStringList names;
+    const QModelIndexList rows = list->selectionModel()->selectedRows(PatchListModel::NameColumn);
+    for (const QModelIndex& row : rows)
+        names.append(row.data().toString());
+    return names;
+}
+
+bool LibraryWindow::Select(const QStringList& names) {
+    QItemSelection selection;
+    QModelIndex first;
+    bool all = true;
+    for (const QString& name : names) {
+        const int row = model_.rowOf(name);
+        const QModelIndex index =
+            row < 0 ? QModelIndex() : filter_.mapFromSource(model_.index(row, 0));
+        if (!index.isValid()) {
+            all = false;
+            continue;
+        }
+        if (!first.isValid())
+            first = index;
+        selection.select(index, index.siblingAtColumn(PatchListModel::ColumnCount - 1));
+    }
+    QItemSelectionModel* selectionModel = list->selectionModel();
+    if (first.isValid())
+        selectionModel->setCurrentIndex(first, QItemSelectionModel::NoUpdate);
+    selectionModel->select(selection, QItemSelectionModel::ClearAndSelect);
+    if (first.isValid())
+        list->scrollTo(first);
+    return all;
+}
+
+void LibraryWindow::fileChanged(const QByteArray& bytes) {
+    const QStringList selected = SelectedNames();
+    const QString current = CurrentName();
+    model_.setFile(bytes);
+    QStringList keep = selected;
+    keep.removeAll(current);
+    if (!current.isEmpty())
+        keep.prepend(current);
+    Select(keep);
+    fillGroups();
+    updateButtons();
+}
+
+bool LibraryWindow::edit(const std::function<QByteArray(const QByteArray&)>& change) {
+    try {
+        LibraryStore::Edit(watcher_.path(), change);
+    } catch (const std::exception& error) {
+        prompts_.Error(error);
+        return false;
+    }
+    watcher_.checkNow(true);
+    return true;
+}
+
+void LibraryWindow::say(const QString& text) {
+    statusLine->setText(text);
+}
+
+void LibraryWindow::RenameCurrent(const QString& to) {
+    guarded([&] { rename(CurrentName(), to); });
+}
+
+void LibraryWindow::rename(const QString& from, const QString& to) {
+    if (from.isEmpty() || to == from)
+        return;
+    if (const QString problem = PatchNameProblem(to); !problem.isEmpty())
+        throw EMorvishError(problem.toStdString());
+    // The question goes by what the file holds now.
+    watcher_.checkNow();
+    if (model_.rowOf(to) >= 0 && QString::compare(from, to, Qt::CaseInsensitive) != 0) {
+        const LibraryWatcher::Hold hold(&watcher_);
+        if (!prompts_.AskUser(to + QLatin1String(OverwriteQuestion), 1))
+            return;
+    }
+    if (!edit([&](const QByteArray& bytes) { return PatchLibrary::Renamed(bytes, from, to); }))
+        return;
+    Select({to});
+    say(QStringLiteral("Renamed \"%1\" to \"%2\".").arg(from, to));
+}
+
+void LibraryWindow::DeleteSelected() {
+    const QStringList names = SelectedNames();
+    if (names.isEmpty())
+        return;
+    {
+        const LibraryWatcher::Hold hold(&watcher_);
+        const QString question = names.size() == 1
+                                     ? QString::fromLatin1(DeleteOne).arg(names.front())
+                                     : QString::fromLatin1(DeleteMany).arg(names.size());
+        if (!prompts_.AskUser(question, 1))
+            return;
+    }
+    if (edit([&](const QByteArray& bytes) { return PatchLibrary::Removed(bytes, names); }))
+        say(names.size() == 1 ? QStringLiteral("Deleted \"%1\".").arg(names.front())
+                              : QStringLiteral("Deleted %1 patches.").arg(names.size()));
+}
+
+void LibraryWindow::DuplicateCurrent() {
+    const QString name = CurrentName();
+    if (name.isEmpty())
+        return;
+    QString copy;
+    if (!edit(
+            [&](const QByteArray& bytes) { return PatchLibrary::Duplicated(bytes, name, &copy); }))
+        return;
+    if (!copy.isEmpty()) {
+        Select({copy});
+        say(QStringLiteral("Duplicated \"%1\" as \"%2\".").arg(name, copy));
+    }
+}
+
+void LibraryWindow::ImportClick() {
+    QString path;
+    {
+        const LibraryWatcher::Hold hold(&watcher_);
+        path = questions_.ChooseLibraryFile(false);
+    }
+    if (path.isEmpty())
+        return;
+    const auto bytes = IniFile::ReadBytes(path);
+    if (!bytes) {
+        prompts_.Error(QString::fromLatin1(NotRead).arg(Native(path)));
+        return;
+    }
+    mergeInto(watcher_.path(), PatchLibrary::Read(*bytes), QStringLiteral("Imported"));
+}
+
+void LibraryWindow::ExportClick() {
+    std::vector<PatchLibrary::Patch> chosen;
+    for (const QString& name : SelectedNames())
+        if (const int row = model_.rowOf(name); row >= 0)
+            chosen.push_back(model_.patch(row));
+    if (chosen.empty())
+        return;
+    QString path;
+    {
+        const LibraryWatcher::Hold hold(&watcher_);
+        path = questions_.ChooseLibraryFile(true);
+    }
+    if (path.isEmpty())
+        return;
+    if (QFileInfo(path).absoluteFilePath() == QFileInfo(watcher_.path()).absoluteFilePath()) {
+        prompts_.Error(QLatin1String(SameFile));
+        return;
+    }
+    mergeInto(path, chosen, QStringLiteral("Exported"));
+}
+
+void LibraryWindow::mergeInto(const QString& path, const std::vector<PatchLibrary::Patch>& incoming,
+                              const QString& done) {
+    // The questions come first, with no lock held; the write then applies their answers to the
+    // file as it is by then. A clash that arose meanwhile keeps both patches: nothing is lost.
+    QHash<QString, PatchLibrary::ClashAnswer> answers;
+    {
+        const LibraryWatcher::Hold hold(&watcher_);
+        const QByteArray now = IniFile::ReadBytes(path).value_or(QByteArray());
+        const auto plan = PatchLibrary::Merged(now, incoming, [&](const QString& name) {
+            const PatchLibrary::ClashAnswer answer = questions_.AskClash(name);
+            answers.insert(name, answer);
+            return answer;
+        });
+        if (plan.cancelled)
+            return;
+    }
+    PatchLibrary::MergeResult result;
+    try {
+        LibraryStore::Edit(path, [&](const QByteArray& bytes) {
+            result = PatchLibrary::Merged(bytes, incoming, [&](const QString& name) {
+                return answers.value(name, {PatchLibrary::Clash::KeepBoth, false, false});
+            });
+            return result.file;
+        });
+    } catch (const std::exception& error) {
+        prompts_.Error(error);
+        return;
+    }
+    watcher_.checkNow(true);
+    const int taken = result.added + result.replaced + result.keptBoth;
+    say(QString::fromLatin1(MergeSummary)
+            .arg(done)
+            .arg(taken)
+            .arg(result.added)
+            .arg(result.replaced)
+            .arg(result.keptBoth)
+            .arg(result.skipped));
+    if (!result.invalid.isEmpty()) {
+        const LibraryWatcher::Hold hold(&watcher_);
+        prompts_.AskUser(QString::fromLatin1(InvalidSummary).arg(result.invalid.join('\n')), 0);
+    }
+}
+
+void LibraryWindow::RecallClick() {
+    const QString name = CurrentName();
+    if (name.isEmpty() || groupBox->currentIndex() < 0)
+        return;
+    const int group = groupBox->currentData().toInt();
+    guarded([&] {
+        recall_(name, group);
+        say(QStringLiteral("Recalled \"%1\" into %2.").arg(name, Caption(group)));
+    });
+}
+
+void LibraryWindow::fillGroups() {
+    const int chosen = groupBox->currentIndex() >= 0 ? groupBox->currentData().toInt() : -1;
+    const int row = model_.rowOf(CurrentName());
+    const auto kind = row >= 0 ? model_.kind(row) : PatchLibrary::Kind::Other;
+    const int count = static_cast<int>(ParameterMap::groups().size());
+    std::vector<int> order;
+    for (int pass = 0; pass < 2; ++pass)
+        for (int g = 0; g < count; ++g)
+            if ((PatchLibrary::KindOfGroup(g) == kind) == (pass == 0))
+                order.push_back(g);
+    const QSignalBlocker blocker(groupBox);
+    groupBox->clear();
+    for (const int g : order)
+        groupBox->addItem(Caption(g), g);
+    // The group chosen before stays when it fits; otherwise the first of the patch's kind.
+    const int keep = groupBox->findData(chosen);
+    const bool fits = keep >= 0 && PatchLibrary::KindOfGroup(chosen) == kind;
+    groupBox->setCurrentIndex(fits || kind == PatchLibrary::Kind::Other ? std::max(keep, 0) : 0);
+}
+
+void LibraryWindow::updateButtons() {
+    const bool current = list->currentIndex().isValid();
+    const bool selected = list->selectionModel()->hasSelection();
+    recallButton->setEnabled(current);
+    renameButton->setEnabled(current);
+    duplicateButton->setEnabled(current);
+    deleteButton->setEnabled(selected);
+    exportButton->setEnabled(selected);
+}

@@ -1,0 +1,83 @@
+#pragma once
+
+#include "core/PatchLibrary.h"
+#include "core/PatchListModel.h"
+
+#include <QDialog>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+class LibraryQuestions;
+class LibraryWatcher;
+class Prompts;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+
+// The library window: every patch of the library file with its kind and values, a filter by
+// name and kind, and the commands on the chosen patches (rename with F2, delete with the Delete
+// key, duplicate, import, export, recall into a group). Each change is one write of the file;
+// the list shows what the file holds, following it through the watcher.
+class LibraryWindow : public QDialog {
+    Q_OBJECT
+public:
+    // Puts the patch `name` into the group at `groupIndex` (the parameter map's order).
+    using Recall = std::function<void(const QString& name, int groupIndex)>;
+
+    LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQuestions& questions,
+                  Recall recall, QWidget* parent = nullptr);
+
+    PatchListModel& Model() { return model_; }
+    PatchFilterModel& Filter() { return filter_; }
+
+    // The commands, on the current patch or the selected ones.
+    void RenameCurrent(const QString& to);
+    void DeleteSelected();
+    void DuplicateCurrent();
+    void ImportClick();
+    void ExportClick();
+    void RecallClick();
+
+    // Chooses the patches by name (the first becomes the current one); false when one is not
+    // listed.
+    bool Select(const QStringList& names);
+    QStringList SelectedNames() const;
+    QString CurrentName() const;
+
+    QLineEdit* filterBox = nullptr;
+    QComboBox* kindBox = nullptr;
+    QTableView* list = nullptr;
+    QComboBox* groupBox = nullptr;
+    QPushButton* recallButton = nullptr;
+    QPushButton* renameButton = nullptr;
+    QPushButton* deleteButton = nullptr;
+    QPushButton* duplicateButton = nullptr;
+    QPushButton* importButton = nullptr;
+    QPushButton* exportButton = nullptr;
+    QLabel* statusLine = nullptr;
+
+private:
+    void fileChanged(const QByteArray& bytes);
+    void rename(const QString& from, const QString& to);
+    // One write of the library; true when it was written. An error goes to the error box.
+    bool edit(const std::function<QByteArray(const QByteArray&)>& change);
+    // Merges `incoming` into the library at `path`, asking about clashes first; the summary
+    // goes to the status line and the invalid entries to one box.
+    void mergeInto(const QString& path, const std::vector<PatchLibrary::Patch>& incoming,
+                   const QString& done);
+    void fillGroups();
+    void updateButtons();
+    void say(const QString& text);
+    template <class Handler> void guarded(Handler handler);
+
+    LibraryWatcher& watcher_;
+    Prompts& prompts_;
+    LibraryQuestions& questions_;
+    Recall recall_;
+    PatchListModel model_;
+    PatchFilterModel filter_;
+};
