@@ -75,8 +75,9 @@ void LayoutZoom::Apply(int percent) {
         widget->setFont(font);
         if (!base.placed)
             continue;
-        if (auto* label = qobject_cast<QLabel*>(widget)) {
-            // A label fits its text, whose width does not grow exactly with the font.
+        if (auto* label = qobject_cast<QLabel*>(widget); label && !label->wordWrap()) {
+            // A label fits its text, whose width does not grow exactly with the font. A
+            // wrapping label (a status line) keeps its box, its text changing within it.
             label->move(Zoom::Scale(base.geometry, percent).topLeft());
             label->adjustSize();
         } else {
