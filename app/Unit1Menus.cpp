@@ -4,8 +4,8 @@
 #include "Unit1.h"
 
 #include "app/HelpWindows.h"
-#include "app/MidiMonitor.h"
 #include "app/KeyboardReach.h"
+#include "app/MidiMonitor.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
