@@ -88,8 +88,6 @@ void TForm1::buildMenuBar() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(UndoAction);
     edit->addAction(RedoAction);
-    edit->addSeparator();
-    FieldKeys = new KeyboardReach(*this, edit);
 
     QMenu* midi = MainMenu->addMenu(QStringLiteral("MIDI"));
     SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
@@ -145,6 +143,8 @@ void TForm1::buildMenuBar() {
     connect(KeyboardMapAction, &QAction::triggered, this, guarded([this] { KeyboardMapClick(); }));
     AboutAction = help->addAction(QStringLiteral("About"));
     connect(AboutAction, &QAction::triggered, this, guarded([this] { AboutClick(); }));
+
+    FieldKeys = new KeyboardReach(*this, edit);
 }
 
 // ---------------------------------------------------------------- Edit
