@@ -67,6 +67,11 @@ QString Description() {
     case LibraryLocation::Why::DataFolder:
         why = QStringLiteral("the program's folder has no library and cannot be written");
         break;
+    case LibraryLocation::Why::InstalledProgram:
+        why = QStringLiteral("the program is installed, under %1 or a system folder, and never "
+                             "writes beside itself")
+                  .arg(QDir::toNativeSeparators(LibraryLocation::InstallPrefix()));
+        break;
     }
     const QSettings settings{QLatin1String(OrganisationName), QLatin1String(ApplicationName)};
     return QStringLiteral(
@@ -76,7 +81,8 @@ QString Description() {
                "  (%3).\n"
                "The library is the file %4 in the program's folder,\n"
                "  %5,\n"
-               "when a %4 is already there or that folder can be written; otherwise it is\n"
+               "when a %4 is already there or that folder can be written and the program is\n"
+               "  not an installed one; otherwise it is\n"
                "%4 in the user's data folder,\n"
                "  %6.\n\n"
                "Settings: %7\n"

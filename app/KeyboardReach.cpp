@@ -12,7 +12,9 @@
 
 #include <algorithm>
 
-KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu) : QObject(&form), form_(form) {
+KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu)
+    : QObject(&form), form_(form), menuBar_(form.MainMenu), allNotesOff_(form.AllNotesOffAction) {
+    menu->addSeparator();
     NextGroupAction = menu->addAction(QStringLiteral("Go to fields / next group"));
     NextGroupAction->setObjectName(QStringLiteral("NextGroupAction"));
     NextGroupAction->setShortcut(QKeySequence(Qt::Key_F6));
@@ -24,7 +26,7 @@ KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu) : QObject(&form), form_(
 
     for (TDragTweak* field : form.AllFields)
         field->OnFocusStep = [this](TDragTweak* sender, int step) { FocusNextField(sender, step); };
-    form.MainMenu->installEventFilter(this);
+    menuBar_->installEventFilter(this);
 }
 
 void KeyboardReach::focus(TDragTweak* field) {
@@ -63,12 +65,13 @@ void KeyboardReach::FocusNextField(TDragTweak* field, int step) {
 bool KeyboardReach::eventFilter(QObject* watched, QEvent* event) {
     // A menu closed with Escape leaves the menu bar holding the keyboard, its title lit, and
     // the bar takes the next Escape for leaving that state: the shortcut never sees it. Here
-    // that Escape also stops the notes, as it does anywhere else in the window.
-    if (watched == form_.MainMenu && event->type() == QEvent::KeyPress &&
-        !QApplication::activePopupWidget()) {
-        const auto* key = static_cast<QKeyEvent*>(event);
-        if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
-            form_.AllNotesOffAction->trigger();
-    }
+    // that Escape also stops the notes, as it does anywhere else in the window. (Only the bar
+    // and the action are read here: the bar still has events while the window is destroyed.)
+    if (watched != menuBar_ || event->type() != QEvent::KeyPress || !allNotesOff_ ||
+        QApplication::activePopupWidget())
+        return false;
+    const auto* key = static_cast<QKeyEvent*>(event);
+    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+        allNotesOff_->trigger();
     return false;
 }

@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QAction>
 #include <QObject>
+#include <QPointer>
 
-class QAction;
 class QMenu;
+class QMenuBar;
 class TDragTweak;
 class TForm1;
 
@@ -15,7 +17,7 @@ class TForm1;
 class KeyboardReach : public QObject {
     Q_OBJECT
 public:
-    // Adds its commands to `menu`.
+    // Adds its commands to `menu`; the window's menu bar and All notes off must exist.
     KeyboardReach(TForm1& form, QMenu* menu);
 
     QAction* NextGroupAction = nullptr;
@@ -35,4 +37,6 @@ private:
     void focus(TDragTweak* field);
 
     TForm1& form_;
+    QMenuBar* menuBar_;
+    QPointer<QAction> allNotesOff_;
 };

@@ -92,8 +92,6 @@ void TForm1::buildMenuBar() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(UndoAction);
     edit->addAction(RedoAction);
-    edit->addSeparator();
-    FieldKeys = new KeyboardReach(*this, edit);
 
     buildViewMenu();
 
@@ -161,6 +159,8 @@ void TForm1::buildMenuBar() {
     connect(KeyboardMapAction, &QAction::triggered, this, guarded([this] { KeyboardMapClick(); }));
     AboutAction = help->addAction(QStringLiteral("About"));
     connect(AboutAction, &QAction::triggered, this, guarded([this] { AboutClick(); }));
+
+    FieldKeys = new KeyboardReach(*this, edit);
 }
 
 // ---------------------------------------------------------------- Edit

@@ -5,17 +5,56 @@
 #include <QStandardPaths>
 #include <QTemporaryFile>
 
-LibraryLocation::Choice LibraryLocation::Choose(const QString& programFolder,
-                                                bool createDataFolder) {
+namespace {
+
+// Folders whose programs were put there by a package or an administrator.
+constexpr const char* SystemFolders[] = {"/usr", "/bin", "/sbin", "/lib", "/opt", "/snap"};
+
+bool IsInside(const QString& folder, const QString& root) {
+    const QString r = QDir::cleanPath(root);
+    if (r.isEmpty())
+        return false;
+    return folder == r ||
+           folder.startsWith(r.endsWith(QLatin1Char('/')) ? r : r + QLatin1Char('/'));
+}
+
+} // namespace
+
+QString LibraryLocation::InstallPrefix() {
+#ifdef MORVISH_INSTALL_PREFIX
+    return QStringLiteral(MORVISH_INSTALL_PREFIX);
+#else
+    return {};
+#endif
+}
+
+bool LibraryLocation::IsInstalledFolder(const QString& programFolder,
+                                        const QString& installPrefix) {
     const QString folder = QDir::cleanPath(programFolder);
+    if (IsInside(folder, installPrefix) && installPrefix != QLatin1String("/"))
+        return true;
+    for (const char* system : SystemFolders)
+        if (IsInside(folder, QLatin1String(system)))
+            return true;
+    return false;
+}
+
+LibraryLocation::Choice LibraryLocation::Choose(const QString& programFolder, bool createDataFolder,
+                                                const QString& installPrefix) {
+    const QString folder = QDir::cleanPath(programFolder);
+    auto data = [createDataFolder](Why why) {
+        const QString path = DataFolder();
+        if (createDataFolder)
+            QDir().mkpath(path);
+        return Choice{path, why};
+    };
+    if (IsInstalledFolder(folder, installPrefix))
+        return data(Why::InstalledProgram);
     if (QFileInfo::exists(QDir(folder).filePath(QLatin1String(FileName))))
         return {folder, Why::ExistingLibrary};
     if (CanCreateFilesIn(folder))
         return {folder, Why::WritableProgramFolder};
-    const QString data = DataFolder();
-    if (createDataFolder)
-        QDir().mkpath(data);
-    return {data, Why::DataFolder};
+    return data(Why::DataFolder);
 }
 
 QString LibraryLocation::DataFolder() {

@@ -191,3 +191,28 @@ TEST_F(AccessibilityBus, EveryChangeOfAFollowedValueIsAnnounced) {
 }
 
 } // namespace
+
+namespace {
+
+// Qt hands each key to the bus and delivers it again when the bus lets it through: the window
+// must act on it once.
+TEST_F(AccessibilityBus, AKeyActsOnceWhileTheBusSeesTheKeysFirst) {
+    TDragTweak* pitch = form().Field(QStringLiteral("DragTweak35"));
+    pitch->setFocus();
+    window->bus->clearSent();
+    const int octave = form().engine.Octave;
+    QTest::keyClick(pitch, Qt::Key_F4);
+    QTest::keyClick(pitch, Qt::Key_Z);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return window->bus->sent().size() >= 2; }, 5000));
+    QTest::qWait(300); // anything that would come twice
+    EXPECT_EQ(form().engine.Octave, octave + 1);
+    std::vector<Bytes> out;
+    for (const auto& s : window->bus->sent())
+        out.push_back(s.bytes);
+    ASSERT_EQ(out.size(), 2u);
+    EXPECT_EQ(out[0][0], 0x99); // the ER-1's channel: the focused field's group
+    EXPECT_EQ(out[0][1], (octave + 1) * 12);
+    EXPECT_EQ(out[1], (Bytes{0x89, static_cast<unsigned char>((octave + 1) * 12), 0}));
+}
+
+} // namespace

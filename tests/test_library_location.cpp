@@ -86,4 +86,42 @@ TEST_F(LibraryLocationTest, MissingProgramFolderFallsBackToTheDataFolder) {
     EXPECT_FALSE(QDir(root.filePath(QStringLiteral("gone"))).exists());
 }
 
+TEST_F(LibraryLocationTest, InstalledProgramsUseTheDataFolderEvenWhenTheirFolderTakesFiles) {
+    using W = LibraryLocation::Why;
+    // The writable temporary program folder stands for an install prefix where it is one; the
+    // other rows only ask whether a folder counts as installed.
+    const QString prefix = root.path();
+    const struct {
+        const char* what;
+        QString folder;
+        QString installPrefix;
+        bool installed;
+    } rows[] = {
+        {"the prefix's bin folder", prefix + "/program", prefix, true},
+        {"the prefix itself", prefix, prefix, true},
+        {"a folder beside the prefix sharing its start", prefix + "-build", prefix, false},
+        {"/usr/bin", "/usr/bin", "/usr/local", true},
+        {"/usr/local/bin", "/usr/local/bin", "/opt/morvish", true},
+        {"/opt", "/opt/morvish/bin", "/usr/local", true},
+        {"a build folder", "/home/u/src/morvish/build", "/usr/local", false},
+        {"a USB stick", "/media/u/STICK/morvish", "/usr/local", false},
+        {"no prefix compiled in", "/home/u/morvish", "", false},
+        {"a root prefix counts for nothing more", "/home/u/morvish", "/", false},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(LibraryLocation::IsInstalledFolder(r.folder, r.installPrefix), r.installed)
+            << r.what;
+
+    // Installed under the prefix: the data folder, though the program's folder takes files and
+    // even holds a library (one left there by an older version run as root).
+    putLibrary();
+    const auto installed = LibraryLocation::Choose(program, true, prefix);
+    EXPECT_EQ(installed.why, W::InstalledProgram);
+    EXPECT_TRUE(installed.folder.startsWith(root.filePath(QStringLiteral("data")) + '/'));
+    // The same folder run as a portable copy keeps the library beside it.
+    const auto portable = LibraryLocation::Choose(program, true, QStringLiteral("/usr/local"));
+    EXPECT_EQ(portable.why, W::ExistingLibrary);
+    EXPECT_EQ(portable.folder, QDir::cleanPath(program));
+}
+
 } // namespace
