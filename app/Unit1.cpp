@@ -405,8 +405,6 @@ bool TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
         return prompts_->AskUser(name + QLatin1String(OverwriteQuestion), 1);
     });
     addPatchNames(nameBox, result.namesInFile);
-    if (result.stored && libraryWatcher_)
-        libraryWatcher_->checkNow(true);
     return result.stored;
 }
 

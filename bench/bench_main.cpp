@@ -1,11 +1,18 @@
 // Measures the program's hot paths and prints the figures:
 //   reception: draining a full input queue of NRPN data entries over all fields;
 //   sending: one parameter's NRPN sequence through the in-memory and the JACK port;
-//   library: storing and recalling in a library of 10,000 patches.
+//   library: storing and recalling in a library of 10,000 patches;
+//   library window: reading 100,000 patches into its model, opening it, one filter keystroke
+//   and one rename and one delete written to the file.
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "controls/LibraryWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
+#include "core/LibraryStore.h"
+#include "core/LibraryWatcher.h"
+#include "core/PatchLibrary.h"
+#include "core/PatchListModel.h"
 #include "midi/TMIDIappUtil.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -14,6 +21,7 @@
 
 #include <QComboBox>
 #include <QFile>
+#include <QLineEdit>
 #include <QTemporaryDir>
 
 #if MORVISH_BENCH_JACK
@@ -193,6 +201,66 @@ void benchLibrary() {
                 static_cast<long long>(file.size()), median(replace), median(add), median(recall));
 }
 
+double milliseconds(Clock::duration d) {
+    return std::chrono::duration<double, std::milli>(d).count();
+}
+
+void benchLibraryWindow() {
+    Window w;
+    TForm1& form = *w.form;
+    QByteArray file = "[patch]\r\n";
+    for (int i = 0; i < 100000; ++i)
+        file += "patch " + QByteArray::number(i) + "=190000007F000040640040404000194B00\r\n";
+    const QString path = form.LibraryPath();
+    QFile out(path);
+    out.open(QIODevice::WriteOnly);
+    out.write(file);
+    out.close();
+
+    std::vector<double> read, filter, rename, remove;
+    for (int round = 0; round < 5; ++round) {
+        PatchListModel model;
+        auto t0 = Clock::now();
+        QFile in(path);
+        in.open(QIODevice::ReadOnly);
+        model.setFile(in.readAll());
+        read.push_back(milliseconds(Clock::now() - t0));
+        PatchFilterModel proxy;
+        proxy.setSourceModel(&model);
+        proxy.rowCount();
+        t0 = Clock::now();
+        proxy.setNameFilter(QStringLiteral("%1").arg(round + 1));
+        proxy.rowCount();
+        filter.push_back(milliseconds(Clock::now() - t0));
+        t0 = Clock::now();
+        LibraryStore::Edit(path, [round](const QByteArray& bytes) {
+            return PatchLibrary::Renamed(bytes, QStringLiteral("patch %1").arg(50000 + round),
+                                         QStringLiteral("renamed %1").arg(round));
+        });
+        rename.push_back(milliseconds(Clock::now() - t0));
+        t0 = Clock::now();
+        LibraryStore::Edit(path, [round](const QByteArray& bytes) {
+            return PatchLibrary::Removed(bytes, {QStringLiteral("patch %1").arg(60000 + round)});
+        });
+        remove.push_back(milliseconds(Clock::now() - t0));
+    }
+    // The window as the menu opens it: the watcher reads the file, the model takes it.
+    form.Watcher()->checkNow(true);
+    auto t0 = Clock::now();
+    form.ManageLibraryClick();
+    QCoreApplication::processEvents();
+    const double open = milliseconds(Clock::now() - t0);
+    t0 = Clock::now();
+    form.LibraryManager->filterBox->setText(QStringLiteral("9"));
+    QCoreApplication::processEvents();
+    const double keystroke = milliseconds(Clock::now() - t0);
+    std::printf("library window, 100,000 patches (%lld bytes): read into the model %.1f ms, "
+                "filter keystroke %.1f ms, rename written %.1f ms, delete written %.1f ms "
+                "(medians); window opened %.1f ms, a keystroke in its find box %.1f ms\n",
+                static_cast<long long>(file.size()), median(read), median(filter), median(rename),
+                median(remove), open, keystroke);
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -207,5 +275,6 @@ int main(int argc, char** argv) {
     benchSendJack();
 #endif
     benchLibrary();
+    benchLibraryWindow();
     return 0;
 }

@@ -135,6 +135,9 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     list->setTabKeyNavigation(false);
     list->setWordWrap(false);
     list->verticalHeader()->hide();
+    // Rows of one fixed height: a list of many thousands is laid out without measuring them.
+    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
     list->horizontalHeader()->setStretchLastSection(true);
     list->setColumnWidth(PatchListModel::NameColumn, 160);
     list->setColumnWidth(PatchListModel::KindColumn, 120);
