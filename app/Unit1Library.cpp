@@ -16,7 +16,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
-#include <QTableView>
+#include <QTreeView>
 
 namespace {
 

@@ -22,7 +22,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QShortcut>
-#include <QTableView>
+#include <QTreeView>
 #include <QVBoxLayout>
 
 namespace {
@@ -58,7 +58,7 @@ QPushButton* Button(const char* text, const char* accessibleName, QWidget* paren
 // recalls. (While a name is edited, the keys go to the editor, not to the list.)
 class ListKeys : public QObject {
 public:
-    ListKeys(QLineEdit* filter, QTableView* list, std::function<void()> recall)
+    ListKeys(QLineEdit* filter, QTreeView* list, std::function<void()> recall)
         : QObject(list), filter_(filter), list_(list), recall_(std::move(recall)) {
         filter->installEventFilter(this);
         list->installEventFilter(this);
@@ -92,7 +92,7 @@ protected:
 
 private:
     QLineEdit* filter_;
-    QTableView* list_;
+    QTreeView* list_;
     std::function<void()> recall_;
 };
 
@@ -125,20 +125,21 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     kindLabel->setBuddy(kindBox);
 
     filter_.setSourceModel(&model_);
-    list = new QTableView(this);
+    // A flat tree view with rows of one height: it lays out only the rows on screen, so a
+    // filter over a hundred thousand patches costs what the proxy model costs.
+    list = new QTreeView(this);
     list->setObjectName(QStringLiteral("patchList"));
     list->setAccessibleName(QStringLiteral("Patches"));
+    list->setRootIsDecorated(false);
+    list->setItemsExpandable(false);
+    list->setUniformRowHeights(true);
+    list->setAllColumnsShowFocus(true);
     list->setModel(&filter_);
     list->setSelectionBehavior(QAbstractItemView::SelectRows);
     list->setSelectionMode(QAbstractItemView::ExtendedSelection);
     list->setEditTriggers(QAbstractItemView::EditKeyPressed);
-    list->setTabKeyNavigation(false);
     list->setWordWrap(false);
-    list->verticalHeader()->hide();
-    // Rows of one fixed height: a list of many thousands is laid out without measuring them.
-    list->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    list->verticalHeader()->setDefaultSectionSize(list->fontMetrics().height() + 6);
-    list->horizontalHeader()->setStretchLastSection(true);
+    list->header()->setStretchLastSection(true);
     list->setColumnWidth(PatchListModel::NameColumn, 160);
     list->setColumnWidth(PatchListModel::KindColumn, 120);
     new ListKeys(filterBox, list, [this] { RecallClick(); });

@@ -16,7 +16,7 @@ class QComboBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
-class QTableView;
+class QTreeView;
 
 // The library window: every patch of the library file with its kind and values, a filter by
 // name and kind, and the commands on the chosen patches (rename with F2, delete with the Delete
@@ -50,7 +50,7 @@ public:
 
     QLineEdit* filterBox = nullptr;
     QComboBox* kindBox = nullptr;
-    QTableView* list = nullptr;
+    QTreeView* list = nullptr;
     QComboBox* groupBox = nullptr;
     QPushButton* recallButton = nullptr;
     QPushButton* renameButton = nullptr;

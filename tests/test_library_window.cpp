@@ -9,7 +9,7 @@
 
 #include <QAction>
 #include <QLabel>
-#include <QTableView>
+#include <QTreeView>
 #include <QUndoStack>
 
 namespace {
