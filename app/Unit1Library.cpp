@@ -3,6 +3,7 @@
 // recall did.
 #include "Unit1.h"
 
+#include "app/HelpWindows.h"
 #include "app/LibraryBoxes.h"
 #include "controls/LibraryWindow.h"
 #include "controls/TParamGroup.h"
@@ -86,6 +87,8 @@ void TForm1::ManageLibraryClick() {
     }
     // The file may have changed while no notice could reach the watcher.
     libraryWatcher_->checkNow();
+    if (!LibraryManager->isVisible())
+        HelpWindows::PlaceBeside(LibraryManager, this); // the fields stay in sight for a recall
     LibraryManager->show();
     LibraryManager->raise();
     LibraryManager->activateWindow();

@@ -219,6 +219,8 @@ void TForm1::MonitorClick() {
         Monitor = new MidiMonitor(*prompts_, this);
         Monitor->OnShownChanged = [this](bool shown) { tapMonitor(shown); };
     }
+    if (!Monitor->isVisible())
+        HelpWindows::PlaceBeside(Monitor, this); // not over the fields it reports on
     Monitor->show();
     Monitor->raise();
     Monitor->activateWindow();
