@@ -27,7 +27,7 @@ const QRect StatusPlace(6, 436, 204, 80);
 } // namespace
 
 void TForm1::buildLibraryMenu(QMenuBar* bar) {
-    QMenu* library = bar->addMenu(QStringLiteral("Library"));
+    QMenu* library = bar->addMenu(QStringLiteral("&Library"));
     ManageLibraryAction = library->addAction(QStringLiteral("Manage…"));
     ManageLibraryAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_L));
     connect(ManageLibraryAction, &QAction::triggered, this,

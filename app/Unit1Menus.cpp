@@ -79,7 +79,7 @@ void TForm1::buildMenuBar() {
 
     buildFileMenu();
 
-    QMenu* edit = MainMenu->addMenu(QStringLiteral("Edit"));
+    QMenu* edit = MainMenu->addMenu(QStringLiteral("&Edit"));
     UndoAction = history_->Stack().createUndoAction(this, QStringLiteral("Undo"));
     RedoAction = history_->Stack().createRedoAction(this, QStringLiteral("Redo"));
     // The actions go through the window, which reports a failed send of the step.
@@ -95,7 +95,7 @@ void TForm1::buildMenuBar() {
 
     buildViewMenu();
 
-    QMenu* midi = MainMenu->addMenu(QStringLiteral("MIDI"));
+    QMenu* midi = MainMenu->addMenu(QStringLiteral("&MIDI"));
     SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
     connect(SendAllAction, &QAction::triggered, this, guarded([this] { SendAllGroupsClick(); }));
     AllNotesOffAction = midi->addAction(QStringLiteral("All notes off"));
@@ -115,7 +115,7 @@ void TForm1::buildMenuBar() {
     MidiSystemAction = midi->addAction(QStringLiteral("MIDI system:"));
     MidiSystemAction->setEnabled(false);
 
-    QMenu* keyboard = MainMenu->addMenu(QStringLiteral("Keyboard"));
+    QMenu* keyboard = MainMenu->addMenu(QStringLiteral("&Keyboard"));
     QMenu* modes = keyboard->addMenu(QStringLiteral("Play mode"));
     auto* modeGroup = new QActionGroup(this);
     for (int mode = pmNote; mode <= pm8th; ++mode) {
@@ -154,7 +154,7 @@ void TForm1::buildMenuBar() {
 
     buildLibraryMenu(MainMenu);
 
-    QMenu* help = MainMenu->addMenu(QStringLiteral("Help"));
+    QMenu* help = MainMenu->addMenu(QStringLiteral("&Help"));
     KeyboardMapAction = help->addAction(QStringLiteral("Keyboard map"));
     connect(KeyboardMapAction, &QAction::triggered, this, guarded([this] { KeyboardMapClick(); }));
     AboutAction = help->addAction(QStringLiteral("About"));

@@ -26,7 +26,7 @@ QByteArray recentKey(int index) {
 } // namespace
 
 void TForm1::buildFileMenu() {
-    QMenu* file = MainMenu->addMenu(QStringLiteral("File"));
+    QMenu* file = MainMenu->addMenu(QStringLiteral("&File"));
     NewAction = file->addAction(QStringLiteral("New"));
     NewAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
     connect(NewAction, &QAction::triggered, this, guarded([this] { NewClick(); }));

@@ -16,7 +16,7 @@
 #include <algorithm>
 
 void TForm1::buildViewMenu() {
-    QMenu* view = MainMenu->addMenu(QStringLiteral("View"));
+    QMenu* view = MainMenu->addMenu(QStringLiteral("&View"));
     ZoomInAction = view->addAction(QStringLiteral("Zoom In"));
     // Ctrl+= is Ctrl++ without Shift on most keyboards.
     ZoomInAction->setShortcuts(

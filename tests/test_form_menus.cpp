@@ -34,7 +34,8 @@ TEST_F(FormMenus, MenuBarSitsAboveTheLayoutAndMovesNoControl) {
     QStringList titles;
     for (QAction* menu : form->MainMenu->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "MIDI", "Keyboard", "Library", "Help"}));
+    EXPECT_EQ(titles,
+              (QStringList{"&File", "&Edit", "&View", "&MIDI", "&Keyboard", "&Library", "&Help"}));
 
     const int bar = form->MainMenu->height();
     EXPECT_GT(bar, 0);
@@ -256,7 +257,7 @@ TEST_F(FormMenus, KeysInAnOpenMenuOfTheBarPlayNothingAndAHeldKeyStillStops) {
 
     QAction* keyboard = nullptr;
     for (QAction* menu : form->MainMenu->actions())
-        if (menu->text() == "Keyboard")
+        if (menu->text() == "&Keyboard")
             keyboard = menu;
     ASSERT_NE(keyboard, nullptr);
     QTest::mouseClick(form->MainMenu, Qt::LeftButton, {},

@@ -93,7 +93,7 @@ TEST_F(FormSetups, FileMenuComesFirstWithItsItemsAndShortcuts) {
     start(false);
     QMenu* file = form->MainMenu->actions().first()->menu();
     ASSERT_NE(file, nullptr);
-    EXPECT_EQ(file->title(), "File");
+    EXPECT_EQ(file->title(), "&File");
     QStringList items;
     for (QAction* a : file->actions())
         items.append(a->isSeparator() ? QStringLiteral("-") : a->text());

@@ -60,7 +60,8 @@ TEST_F(FormZoom, ViewMenuComesAfterEditWithItsShortcuts) {
     QStringList titles;
     for (QAction* menu : form->MainMenu->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles, (QStringList{"File", "Edit", "View", "MIDI", "Keyboard", "Library", "Help"}));
+    EXPECT_EQ(titles,
+              (QStringList{"&File", "&Edit", "&View", "&MIDI", "&Keyboard", "&Library", "&Help"}));
     const QMenu* view = form->MainMenu->actions()[2]->menu();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->actions(),
