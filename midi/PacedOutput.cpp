@@ -23,6 +23,10 @@ void PacedOutput::SetLimited(bool limited) {
     if (limited)
         return;
     timer_->stop();
+    sendWhatIsDue(); // all of it, now that nothing is paced
+}
+
+bool PacedOutput::sendWhatIsDue() {
     due_.clear();
     pacer_.Take(now(), due_);
     try {
@@ -30,6 +34,16 @@ void PacedOutput::SetLimited(bool limited) {
     } catch (const std::exception& e) {
         if (OnError)
             OnError(e);
+        return false;
+    }
+    return true;
+}
+
+void PacedOutput::put(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    output_.PutShort(status, data1, data2);
+    if (tap_) {
+        const std::uint8_t bytes[3] = {status, data1, data2};
+        tap_(bytes, sizeof bytes);
     }
 }
 
@@ -39,25 +53,17 @@ void PacedOutput::sendDue() {
     due_.clear();
     for (const auto& m : batch) {
         try {
-            output_.PutShort(m.status, m.data1, m.data2);
+            put(m.status, m.data1, m.data2);
         } catch (...) {
             pacer_.Clear();
             throw;
-        }
-        if (tap_) {
-            const std::uint8_t bytes[3] = {m.status, m.data1, m.data2};
-            tap_(bytes, sizeof bytes);
         }
     }
 }
 
 void PacedOutput::Send(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
     if (!pacer_.Paced()) {
-        output_.PutShort(status, data1, data2);
-        if (tap_) {
-            const std::uint8_t bytes[3] = {status, data1, data2};
-            tap_(bytes, sizeof bytes);
-        }
+        put(status, data1, data2);
         return;
     }
     // Queued messages are only sent later: a port that takes nothing says so now.
@@ -81,16 +87,8 @@ void PacedOutput::schedule() {
 }
 
 void PacedOutput::onTimer() {
-    due_.clear();
-    pacer_.Take(now(), due_);
-    try {
-        sendDue();
-    } catch (const std::exception& e) {
-        if (OnError)
-            OnError(e);
-        return;
-    }
-    schedule();
+    if (sendWhatIsDue())
+        schedule();
 }
 
 void PacedOutput::Flush() {

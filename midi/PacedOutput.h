@@ -45,6 +45,10 @@ public:
 
 private:
     OutputPacer::Time now() const;
+    // One message to the port, and to the tap once the port took it.
+    void put(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
+    // Sends what the pacer lets go now; a failed send goes to OnError, and false.
+    bool sendWhatIsDue();
     void sendDue();
     void schedule();
     void onTimer();

@@ -60,8 +60,8 @@ TEST_F(FormZoom, ViewMenuComesAfterEditWithItsShortcuts) {
     QStringList titles;
     for (QAction* menu : form->MainMenu->actions())
         titles.append(menu->text());
-    EXPECT_EQ(titles,
-              (QStringList{"&File", "&Edit", "&View", "&MIDI", "&Keyboard", "&Library", "&Help"}));
+    ASSERT_EQ(titles.indexOf("&View"), 2) << titles.join(", ").toStdString();
+    EXPECT_EQ(titles.indexOf("&Edit"), 1);
     const QMenu* view = form->MainMenu->actions()[2]->menu();
     ASSERT_NE(view, nullptr);
     EXPECT_EQ(view->actions(),

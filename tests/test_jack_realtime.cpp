@@ -123,19 +123,7 @@ namespace {
 using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 
-class JackRealtime : public JackTest, public JackWindowFixture {
-protected:
-    void SetUp() override {
-        JackTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        SetUpWindow();
-        if (HasFatalFailure())
-            return;
-        connectInstrument();
-    }
-    void TearDown() override { TearDownWindow(); }
-};
+using JackRealtime = ConnectedJackWindowTest;
 
 TEST_F(JackRealtime, TheProcessCallbackNeitherAllocatesNorWaitsForALock) {
     ASSERT_GT(wrappedCount.load(), 0) << "the program's process callback was never wrapped";

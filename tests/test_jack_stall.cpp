@@ -20,17 +20,8 @@ namespace {
 using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 
-class JackStall : public JackTest, public JackWindowFixture {
+class JackStall : public ConnectedJackWindowTest {
 protected:
-    void SetUp() override {
-        JackTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        SetUpWindow();
-        if (HasFatalFailure())
-            return;
-        connectInstrument();
-    }
     void TearDown() override {
         if (JackServer* server = JackServer::Shared())
             server->Resume();

@@ -19,16 +19,10 @@ namespace {
 using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 
-class JackWindow : public JackTest, public JackWindowFixture {
+class JackWindow : public ConnectedJackWindowTest {
 protected:
     void SetUp() override {
-        JackTest::SetUp();
-        if (HasFatalFailure())
-            return;
-        SetUpWindow();
-        if (HasFatalFailure())
-            return;
-        connectInstrument();
+        ConnectedJackWindowTest::SetUp();
         if (HasFatalFailure())
             return;
         instrument->ClearReceived();

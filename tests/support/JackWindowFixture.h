@@ -1,5 +1,6 @@
 #pragma once
 
+#include "jack/JackServer.h"
 #include "jack/StandInInstrument.h"
 #include "jack/StandInWaits.h"
 
@@ -111,4 +112,19 @@ public:
     }
 
     std::unique_ptr<StandInInstrument> instrument;
+};
+
+// A test on the shared JACK server with the window's ports on the stand-in instrument.
+class ConnectedJackWindowTest : public JackTest, public JackWindowFixture {
+protected:
+    void SetUp() override {
+        JackTest::SetUp();
+        if (HasFatalFailure())
+            return;
+        SetUpWindow();
+        if (HasFatalFailure())
+            return;
+        connectInstrument();
+    }
+    void TearDown() override { TearDownWindow(); }
 };
