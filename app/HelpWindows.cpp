@@ -41,6 +41,9 @@ constexpr KeyRow ControlRows[] = {
     {"Keypad + / \u2212", "one entry up / down"},
     {"Tab / Shift+Tab", "the device and channel boxes, the check boxes and the library"},
     {"Return", "presses the focused button, ticks the focused box, opens the focused list"},
+    {"Alt+F, E, V, M, K, L, H", "opens the File, Edit, View, MIDI, Keyboard, Library or Help menu"},
+    {"Ctrl++ / Ctrl+− / Ctrl+0", "zoom in / out / actual size"},
+    {"Ctrl+L", "the library window"},
 };
 
 QString tableOf(const QString& heading, std::span<const KeyRow> rows) {
