@@ -55,6 +55,18 @@ protected:
             in = std::make_unique<TMidiInput>(system->makeInput());
         return *in;
     }
+    // Opens the output on the stand-in, chosen by its number in the list, and waits until
+    // the stand-in runs connected.
+    void openOutputOnInstrument() {
+        QStringList names;
+        engine.ListOutputDevices(names);
+        const int device = names.indexOf(QString::fromStdString(instrument->InPortName()));
+        ASSERT_GE(device, 0) << names.join(", ").toStdString();
+        output().SetDeviceID(device);
+        output().Open();
+        ASSERT_TRUE(output().IsOpen());
+        ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::In));
+    }
 
     std::unique_ptr<StandInInstrument> instrument;
     std::unique_ptr<JackMidiSystem> system;
@@ -64,15 +76,9 @@ protected:
 };
 
 TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
-    QStringList names;
-    engine.ListOutputDevices(names);
-    const int device = names.indexOf(QString::fromStdString(instrument->InPortName()));
-    ASSERT_GE(device, 0) << names.join(", ").toStdString();
-    output().SetDeviceID(device);
-    output().Open();
-    ASSERT_TRUE(output().IsOpen());
+    openOutputOnInstrument();
+    ASSERT_FALSE(HasFatalFailure());
     EXPECT_EQ(output().ProductName().toStdString(), instrument->InPortName());
-    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::In));
 
     std::vector<Message> expected = {{0xB0, 0x63, 0x03}, {0xB0, 0x62, 0x08}, {0xB0, 0x06, 0x64}};
     for (int i = 0; i < 300; ++i)
@@ -102,13 +108,8 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
 // handed to JACK keeps the cable's budget, the notes arrive in order, and the drag's last
 // value arrives last.
 TEST_F(JackEndToEnd, LimitedOutputKeepsTheBudgetAndDeliversTheLastValue) {
-    QStringList names;
-    engine.ListOutputDevices(names);
-    const int device = names.indexOf(QString::fromStdString(instrument->InPortName()));
-    ASSERT_GE(device, 0) << names.join(", ").toStdString();
-    output().SetDeviceID(device);
-    output().Open();
-    ASSERT_TRUE(WaitUntilConnected(*instrument, StandInPorts::In));
+    openOutputOnInstrument();
+    ASSERT_FALSE(HasFatalFailure());
     PacedOutput paced(output());
     paced.SetLimited(true);
     engine.Paced = &paced;
