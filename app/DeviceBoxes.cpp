@@ -137,6 +137,13 @@ void DeviceBoxes::Refresh() {
 }
 
 void DeviceBoxes::reconnect() {
+    // The program's own port chosen before its system could be reached (no JACK server yet).
+    if (system_.offersVirtualPorts()) {
+        if (outChoice_ == VirtualPort && !output_.IsOpen())
+            output_.OpenVirtual();
+        if (inChoice_ == VirtualPort && !input_.IsOpen() && input_.OpenVirtual())
+            input_.Start();
+    }
     bool failed = false; // a chosen device is listed but did not connect
     if (!outChoice_.isEmpty() && outChoice_ != VirtualPort) {
         const QString device = listedAs(output_.DeviceNames(), outChoice_);

@@ -127,6 +127,8 @@ void TForm1::FormDestroy() {
     if (devices)
         devices->StoreNames(*settingsStore);
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
+    if (!midiToKeep_.isEmpty())
+        settingsStore->WriteString(S::KeyMidiSystem, midiToKeep_);
     if (settingsStore->Save() != QSettings::NoError) {
         const QString where = QDir::toNativeSeparators(settingsStore->Location());
         prompts_->Error(QString::fromLatin1(SettingsNotSaved).arg(where));

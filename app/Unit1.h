@@ -288,6 +288,8 @@ private:
     std::unique_ptr<IMidiSystem> midi_;
     // The machine's MIDI systems are probed on another thread while the window is built.
     std::future<MidiSystemChoice> midiProbe_;
+    // The name of the system chosen here, stored for the next start; empty for a system given.
+    QString midiToKeep_;
     QString midiWarning_;
     std::unique_ptr<DeviceBoxes> devices_;
     QString libraryFolder_;

@@ -134,8 +134,11 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
                QWidget* parent)
     : QWidget(parent), ownPrompts_(prompts ? nullptr : std::make_unique<BoxPrompts>()),
       prompts_(prompts ? prompts : ownPrompts_.get()), midi_(std::move(midi)),
-      midiProbe_(midi_ ? std::future<MidiSystemChoice>()
-                       : std::async(std::launch::async, &ChooseMidiSystem)),
+      midiProbe_(
+          midi_ ? std::future<MidiSystemChoice>()
+                : std::async(
+                      std::launch::async, &ChooseMidiSystem,
+                      StoredSettings().ReadString(StoredSettings::KeyMidiSystem).toStdString())),
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
@@ -160,6 +163,7 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
         MidiSystemChoice chosen = midiProbe_.get();
         midi_ = std::move(chosen.system);
         midiWarning_ = QString::fromStdString(chosen.warning);
+        midiToKeep_ = QString::fromStdString(chosen.toKeep);
     }
     MidiSystemAction->setText(
         QStringLiteral("MIDI system: %1").arg(QString::fromStdString(midi_->name())));

@@ -20,6 +20,9 @@ public:
     // number, which older settings hold alone.
     static constexpr const char* KeyOutName = "outname";
     static constexpr const char* KeyInName = "inname";
+    // The name of the MIDI system the program ran on last ("alsa", "jack"), taken again at
+    // the next start when MORVISH_MIDI_API names none.
+    static constexpr const char* KeyMidiSystem = "midisystem";
     static constexpr const char* KeyEa1Ch = "ea1ch";
     static constexpr const char* KeyEa1Ch2 = "ea1ch2";
     static constexpr const char* KeyEr1Ch = "er1ch";

@@ -11,6 +11,7 @@ std::shared_ptr<JackClient> JackSession::client() {
     if (current_ && !current_->gone())
         return current_;
     auto fresh = JackClient::Open(clientName_);
+    reached_.store(fresh != nullptr, std::memory_order_relaxed);
     if (!fresh)
         return nullptr; // the dead client stays current, so that nothing closes it
     fresh->setPortsChangedHandler(portsChanged_);
@@ -54,6 +55,10 @@ bool JackMidiSystem::watchPorts(std::function<void()> changed) {
 
 bool JackMidiSystem::reachable() {
     return session_->client() != nullptr;
+}
+
+std::string JackMidiSystem::trouble() const {
+    return session_->reached() ? std::string() : std::string(NoServer);
 }
 
 bool JackMidiSystem::probe(unsigned& ports) {

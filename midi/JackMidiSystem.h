@@ -3,6 +3,7 @@
 #include "MidiBackend.h"
 #include "core/DeviceNames.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -23,9 +24,12 @@ public:
     std::string clientName();
     // Passed to every client, those made later included (see JackClient).
     void setPortsChangedHandler(std::function<void()> handler);
+    // False when the last call of client() found no server.
+    bool reached() const { return reached_.load(std::memory_order_relaxed); }
 
 private:
     std::string clientName_;
+    std::atomic<bool> reached_{true};
     std::mutex mutex_;
     std::shared_ptr<JackClient> current_;
     std::function<void()> portsChanged_;
@@ -35,6 +39,8 @@ private:
 // (DeviceNames::OwnClient) unless another name is given.
 class JackMidiSystem : public IMidiSystem {
 public:
+    static constexpr const char* NoServer = "no JACK server running";
+
     explicit JackMidiSystem(std::string clientName = DeviceNames::OwnClient);
     std::unique_ptr<IMidiOutBackend> makeOutput() override;
     std::unique_ptr<IMidiInBackend> makeInput() override;
@@ -43,6 +49,8 @@ public:
     bool offersVirtualPorts() const override { return true; }
     bool watchPorts(std::function<void()> changed) override;
     bool reachable() override;
+    // NoServer while none was found when last looked for.
+    std::string trouble() const override;
 
     // Called on JACK's notification thread when the list of ports may have changed; see
     // JackClient::setPortsChangedHandler.

@@ -80,12 +80,16 @@ public:
 struct MidiSystemChoice {
     std::unique_ptr<IMidiSystem> system;
     std::string warning;
+    // The name to pass as `inUseBefore` at the next start; empty when no system works.
+    std::string toKeep;
 };
 
 // The MIDI system the program uses: MORVISH_MIDI_API picks one by name (letter case
-// ignored), otherwise the first compiled RtMidi API with ports, else the first that
-// initialises. Never null: with no working system at all, a system without ports is returned,
-// whose trouble() says why. An unknown name gives a warning listing the valid ones, and the
-// automatic choice.
-MidiSystemChoice ChooseMidiSystem();
+// ignored), otherwise `inUseBefore` (the name() of the system the program ran on last) when it
+// works here, otherwise the first compiled RtMidi API with ports, else the first that
+// initialises, else JACK. JACK is taken by name even while no server runs: its ports join the
+// server once one starts. Never null: with no system at all, a system without ports is
+// returned, whose trouble() says why. An unknown name gives a warning listing the valid ones,
+// and the automatic choice.
+MidiSystemChoice ChooseMidiSystem(const std::string& inUseBefore);
 std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem();

@@ -328,6 +328,17 @@ std::unique_ptr<IMidiSystem> makeSystem(RtMidi::Api api) {
     return std::make_unique<RtMidiSystem>(api);
 }
 
+// True for a system taken even while nothing serves it yet: the libjack ports join a JACK
+// server started later by themselves (JackMidiSystem::reachable, DeviceWatch).
+bool waitsForServer(RtMidi::Api api) {
+#ifdef MORVISH_LIBJACK
+    return api == RtMidi::UNIX_JACK;
+#else
+    (void)api;
+    return false;
+#endif
+}
+
 bool probeSystem(RtMidi::Api api, unsigned& ports) {
 #ifdef MORVISH_LIBJACK
     if (api == RtMidi::UNIX_JACK)
@@ -366,7 +377,9 @@ std::string lowered(std::string text) {
 
 } // namespace
 
-MidiSystemChoice ChooseMidiSystem() {
+namespace {
+
+MidiSystemChoice choose(const std::string& inUseBefore) {
     RouteLibraryMessages(); // the probes below must not print on the terminal
     std::vector<RtMidi::Api> apis;
     RtMidi::getCompiledApi(apis);
@@ -388,7 +401,7 @@ MidiSystemChoice ChooseMidiSystem() {
         for (RtMidi::Api api : apis) {
             if (name == RtMidi::getApiName(api)) {
                 unsigned ports = 0;
-                if (probeSystem(api, ports))
+                if (waitsForServer(api) || probeSystem(api, ports))
                     choice.system = makeSystem(api);
                 else
                     choice.system = std::make_unique<NullMidiSystem>("MORVISH_MIDI_API asks for " +
@@ -401,6 +414,17 @@ MidiSystemChoice ChooseMidiSystem() {
         choice.warning = "MORVISH_MIDI_API=\"" + std::string(wanted) +
                          "\" names no MIDI system here; the valid names are " + valid +
                          ". The MIDI system is chosen automatically";
+    }
+
+    // The system the program ran on before, when it still works here. JACK is taken with no
+    // server yet: the server is often started after the program.
+    for (RtMidi::Api api : apis) {
+        unsigned ports = 0;
+        if (lowered(inUseBefore) == RtMidi::getApiName(api) &&
+            (waitsForServer(api) || probeSystem(api, ports))) {
+            choice.system = makeSystem(api);
+            return choice;
+        }
     }
 
     RtMidi::Api firstWorking = RtMidi::UNSPECIFIED;
@@ -418,6 +442,10 @@ MidiSystemChoice ChooseMidiSystem() {
         if (firstWorking == RtMidi::UNSPECIFIED)
             firstWorking = api;
     }
+    // With no system working at all, JACK waits for a server to start.
+    if (firstWorking == RtMidi::UNSPECIFIED &&
+        std::any_of(apis.begin(), apis.end(), waitsForServer))
+        firstWorking = RtMidi::UNIX_JACK;
     if (firstWorking != RtMidi::UNSPECIFIED)
         choice.system = makeSystem(firstWorking);
     else
@@ -426,6 +454,15 @@ MidiSystemChoice ChooseMidiSystem() {
     return choice;
 }
 
+} // namespace
+
+MidiSystemChoice ChooseMidiSystem(const std::string& inUseBefore) {
+    MidiSystemChoice choice = choose(inUseBefore);
+    if (!dynamic_cast<NullMidiSystem*>(choice.system.get()))
+        choice.toKeep = choice.system->name();
+    return choice;
+}
+
 std::unique_ptr<IMidiSystem> CreateDefaultMidiSystem() {
-    return ChooseMidiSystem().system;
+    return ChooseMidiSystem({}).system;
 }
