@@ -41,14 +41,6 @@ std::shared_ptr<JackClient> JackClient::Open(const std::string& name) {
 }
 
 bool JackClient::start(const std::string& name) {
-    outgoing_ = jack_ringbuffer_create(OutgoingBytes);
-    incoming_ = jack_ringbuffer_create(IncomingBytes);
-    if (!outgoing_ || !incoming_)
-        return false;
-    // The rings' pages are touched now, not first on the real-time thread.
-    jack_ringbuffer_mlock(outgoing_);
-    jack_ringbuffer_mlock(incoming_);
-    scratch_.reserve(MidiStreamParser::DefaultMaxSysex);
     // jackd gives a client whose name is taken a numbered one; PipeWire lets two clients share
     // a name, and their ports would then share names too. A name whose "in" port exists
     // before this client made its own is another client's: the next number is tried.
@@ -67,6 +59,15 @@ bool JackClient::start(const std::string& name) {
     }
     if (!client_)
         return false;
+    // Made once a server is there: while none runs, the program asks every two seconds.
+    outgoing_ = jack_ringbuffer_create(OutgoingBytes);
+    incoming_ = jack_ringbuffer_create(IncomingBytes);
+    if (!outgoing_ || !incoming_)
+        return false;
+    // The rings' pages are touched now, not first on the real-time thread.
+    jack_ringbuffer_mlock(outgoing_);
+    jack_ringbuffer_mlock(incoming_);
+    scratch_.reserve(MidiStreamParser::DefaultMaxSysex);
     name_ = jack_get_client_name(client_);
     framesPerSecond_ = jack_get_sample_rate(client_);
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);

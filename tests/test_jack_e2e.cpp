@@ -113,9 +113,9 @@ TEST_F(JackEndToEnd, LimitedOutputKeepsTheBudgetAndDeliversTheLastValue) {
     PacedOutput paced(output());
     paced.SetLimited(true);
     engine.Paced = &paced;
-    std::vector<std::pair<std::chrono::steady_clock::time_point, int>> handed;
-    paced.SetTap([&](const std::uint8_t*, std::size_t count) {
-        handed.push_back({std::chrono::steady_clock::now(), int(count)});
+    std::vector<std::pair<std::chrono::steady_clock::time_point, Message>> handed;
+    paced.SetTap([&](const std::uint8_t* bytes, std::size_t count) {
+        handed.push_back({std::chrono::steady_clock::now(), Message(bytes, bytes + count)});
     });
 
     std::vector<Message> notes;
@@ -129,25 +129,41 @@ TEST_F(JackEndToEnd, LimitedOutputKeepsTheBudgetAndDeliversTheLastValue) {
         HandleEventsUntil([] { return false; }, 1ms);
     }
     ASSERT_TRUE(HandleEventsUntil([&] { return !paced.Waiting(); }));
-    ASSERT_TRUE(instrument->WaitForReceived(handed.size(), 10s));
-    const std::vector<Message> got = instrument->Received();
-    ASSERT_EQ(got.size(), handed.size());
+    const std::vector<Message> last = {{0xB9, 99, 2}, {0xB9, 98, 2}, {0xB9, 6, 199 % 128}};
+    const auto endsWithLast = [&](const std::vector<Message>& messages) {
+        return messages.size() >= last.size() &&
+               std::equal(last.begin(), last.end(), messages.end() - last.size());
+    };
 
+    // What the program handed to JACK: no 100 ms carry more than the budget, every note goes,
+    // far fewer sequences than steps, the last step's value last.
+    std::vector<Message> handedMessages;
     for (std::size_t first = 0; first < handed.size(); ++first) {
-        int bytes = 0;
+        handedMessages.push_back(handed[first].second);
+        std::size_t bytes = 0;
         for (std::size_t i = first;
              i < handed.size() && handed[i].first < handed[first].first + 100ms; ++i)
-            bytes += handed[i].second;
-        ASSERT_LE(bytes, OutputPacer::MaxBytesPerWindow) << "from message " << first;
+            bytes += handed[i].second.size();
+        ASSERT_LE(bytes, std::size_t(OutputPacer::MaxBytesPerWindow)) << "from message " << first;
     }
-    std::vector<Message> gotNotes;
-    std::copy_if(got.begin(), got.end(), std::back_inserter(gotNotes),
+    std::vector<Message> handedNotes;
+    std::copy_if(handedMessages.begin(), handedMessages.end(), std::back_inserter(handedNotes),
                  [](const Message& m) { return m[0] == 0x99; });
-    EXPECT_EQ(gotNotes, notes);
-    // Far fewer sequences than steps went out, the last step's value last.
-    EXPECT_LT(got.size(), 200u * 3);
-    EXPECT_EQ(std::vector<Message>(got.end() - 3, got.end()),
-              (std::vector<Message>{{0xB9, 99, 2}, {0xB9, 98, 2}, {0xB9, 6, 199 % 128}}));
+    EXPECT_EQ(handedNotes, notes);
+    EXPECT_LT(handedMessages.size(), 200u * 3);
+    EXPECT_TRUE(endsWithLast(handedMessages));
+
+    // What arrived: jackd drops the MIDI of a cycle it misses under load, so not every message
+    // handed over need arrive. The last value does, and what came is what was handed over, in
+    // its order, with nothing added.
+    EXPECT_TRUE(HandleEventsUntil([&] { return endsWithLast(instrument->Received()); }, 10s));
+    const std::vector<Message> got = instrument->Received();
+    auto next = handedMessages.begin();
+    for (std::size_t i = 0; i < got.size(); ++i) {
+        next = std::find(next, handedMessages.end(), got[i]);
+        ASSERT_NE(next, handedMessages.end()) << "message " << i << " of " << got.size();
+        ++next;
+    }
     engine.Paced = nullptr;
 }
 
