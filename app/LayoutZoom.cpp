@@ -74,8 +74,8 @@ private:
 };
 
 LayoutZoom::LayoutZoom(QWidget* area, const std::vector<QWidget*>& fontsOnly)
-    : indicators_(std::make_unique<IndicatorStyle>()), area_(area), areaSize_(area->size()),
-      hintBase_(QToolTip::font()) {
+    : indicators_(std::make_unique<IndicatorStyle>()), area_(area), areaSize_(area->size()) {
+    hintBase_ = QToolTip::font();
     take(area, false);
     for (QWidget* widget : area->findChildren<QWidget*>()) {
         // The drop-down lists and menus of the controls are windows of their own, laid out

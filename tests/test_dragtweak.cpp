@@ -465,10 +465,10 @@ TEST_F(DragTweakTest, BoldWhileFocused) {
 }
 
 TEST_F(DragTweakTest, FocusedFieldIsFramedInTheHighlightColour) {
-    // The theme's highlight, and a high-contrast one whose highlight is white; at 100 % and
+    // The theme's highlight, and a high-contrast one whose highlight is yellow; at 100 % and
     // zoomed, where the frame grows with the field.
     QPalette contrast = tweak->palette();
-    contrast.setColor(QPalette::Highlight, Qt::white);
+    contrast.setColor(QPalette::Highlight, Qt::yellow);
     const struct {
         QPalette palette;
         int zoom;

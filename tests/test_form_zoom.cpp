@@ -9,12 +9,13 @@
 #include <QAction>
 #include <QCheckBox>
 #include <QDialog>
+#include <QGroupBox>
 #include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
 #include <QScreen>
-#include <QStyleOptionButton>
+#include <QStyleOption>
 #include <QTableView>
 #include <QToolTip>
 #include <QWindow>
@@ -178,9 +179,8 @@ TEST_F(FormZoom, LayoutTextAndWindowGrowTogetherAndComeBackExactly) {
         EXPECT_EQ(look.pixelSize, 2 * before.pixelSize);
         EXPECT_EQ(look.geometry.topLeft(), 2 * before.geometry.topLeft());
         if (form->LayoutArea->findChild<QCheckBox*>(name)) {
-            // A check box as high, and at least as wide, for its text.
+            // A check box as high; its width is its text's (see the next test).
             EXPECT_EQ(look.geometry.height(), 2 * before.geometry.height());
-            EXPECT_GE(look.geometry.width(), 2 * before.geometry.width());
         } else if (!name.startsWith(QLatin1String("QLabel"))) {
             EXPECT_EQ(look.geometry.size(), 2 * before.geometry.size());
         } else {
@@ -307,7 +307,8 @@ TEST_F(FormZoom, HintsAndTheOtherWindowsFollowTheZoom) {
 
 TEST_F(FormZoom, OnASmallScreenTheZoomStopsAtTheLargestStepThatFitsAndTheMenuSaysSo) {
     start(false);
-    moveTo("Small"); // 1280 x 1024: at 200 % the window would be 1412 wide
+    // 1280 x 1024: at 200 % the window would be 1412 wide.
+    ASSERT_NO_FATAL_FAILURE(moveTo("Small"));
     EXPECT_EQ(form->LargestZoom(), 175);
     form->SetZoom(300);
     EXPECT_EQ(form->ZoomPercent(), 175);
@@ -331,7 +332,7 @@ TEST_F(FormZoom, OnASmallScreenTheZoomStopsAtTheLargestStepThatFitsAndTheMenuSay
     }
 
     // On the large screen every step is open again.
-    moveTo("Large");
+    ASSERT_NO_FATAL_FAILURE(moveTo("Large"));
     form->SetZoom(300);
     EXPECT_EQ(form->ZoomPercent(), 300);
     EXPECT_FALSE(form->ZoomLimitAction->isVisible());
