@@ -34,7 +34,7 @@ constexpr KeyRow KeyRows[] = {
 constexpr KeyRow ControlRows[] = {
     {"F6", "to the fields: the current group's first field; from a field, the next group's"},
     {"Shift+F6", "to the previous group's first field"},
-    {"Left / Right", "previous / next field, group by group"},
+    {"Left / Right", "previous / next field as they read, row by row, group by group"},
     {"Up / Down", "the focused field's next / previous entry (with Shift: ten entries)"},
     {"Page Up / Page Down", "ten entries up / down"},
     {"Home / End", "the first / last entry"},

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
+#include "core/ReadingOrder.h"
 
 #include <QAction>
 #include <QApplication>
@@ -48,18 +49,41 @@ void KeyboardReach::FocusGroup(int step) {
         const int count = static_cast<int>(groups.size());
         index = ((index + step) % count + count) % count;
     }
-    if (!groups[std::size_t(index)]->Fields.empty())
-        focus(groups[std::size_t(index)]->Fields.front());
+    // The group's first field as it reads, top left.
+    const TParamGroup* to = groups[std::size_t(index)];
+    for (TDragTweak* first : readingOrder()) {
+        if (first->parentWidget() == to) {
+            focus(first);
+            return;
+        }
+    }
+}
+
+std::vector<TDragTweak*> KeyboardReach::readingOrder() const {
+    // Read from the fields' places each time: they move together with the zoom, and the
+    // order with them.
+    std::vector<TDragTweak*> fields;
+    std::vector<ReadingOrder::Box> boxes;
+    for (std::size_t group = 0; group < form_.Groups.size(); ++group) {
+        for (TDragTweak* field : form_.Groups[group]->Fields) {
+            fields.push_back(field);
+            boxes.push_back({static_cast<int>(group), field->geometry()});
+        }
+    }
+    std::vector<TDragTweak*> ordered;
+    for (int i : ReadingOrder::Of(boxes))
+        ordered.push_back(fields[std::size_t(i)]);
+    return ordered;
 }
 
 void KeyboardReach::FocusNextField(TDragTweak* field, int step) {
-    const auto& fields = form_.AllFields;
-    const auto at = std::find(fields.begin(), fields.end(), field);
-    if (at == fields.end())
+    const std::vector<TDragTweak*> order = readingOrder();
+    const auto at = std::find(order.begin(), order.end(), field);
+    if (at == order.end())
         return;
-    const int count = static_cast<int>(fields.size());
-    const int index = ((static_cast<int>(at - fields.begin()) + step) % count + count) % count;
-    focus(fields[std::size_t(index)]);
+    const int count = static_cast<int>(order.size());
+    const int index = ((static_cast<int>(at - order.begin()) + step) % count + count) % count;
+    focus(order[std::size_t(index)]);
 }
 
 bool KeyboardReach::eventFilter(QObject* watched, QEvent* event) {

@@ -4,16 +4,19 @@
 #include <QObject>
 #include <QPointer>
 
+#include <vector>
+
 class QMenu;
 class QMenuBar;
 class TDragTweak;
 class TForm1;
 
 // The keys that reach the fields without the mouse and without a note key: F6 moves the focus
-// into the fields (the current group's first field; from a field, the next group's), Shift+F6
-// to the previous group's first field, Left and Right from field to field in group and child
-// order. The fields step themselves (Up, Down, Page Up, Page Down, Home, End). Also makes
-// Escape reach All notes off at its first press after a menu was closed with Escape.
+// into the fields (the current group's first field as it reads; from a field, the next
+// group's), Shift+F6 to the previous group's first field, Left and Right from field to field
+// in reading order (group by group, each group's rows from the top, each row from the left).
+// The fields step themselves (Up, Down, Page Up, Page Down, Home, End). Also makes Escape
+// reach All notes off at its first press after a menu was closed with Escape.
 class KeyboardReach : public QObject {
     Q_OBJECT
 public:
@@ -26,8 +29,8 @@ public:
     // Moves the focus to the first field of the group `step` groups after the focused field's,
     // or into the current group when no field has the focus.
     void FocusGroup(int step);
-    // Moves the focus from `field` to the field `step` places away in group and child order,
-    // round from the last to the first.
+    // Moves the focus from `field` to the field `step` places away in reading order, round
+    // from the last to the first.
     void FocusNextField(TDragTweak* field, int step);
 
 protected:
@@ -35,6 +38,8 @@ protected:
 
 private:
     void focus(TDragTweak* field);
+    // Every field, group by group, each group's rows from the top and each row from the left.
+    std::vector<TDragTweak*> readingOrder() const;
 
     TForm1& form_;
     QMenuBar* menuBar_;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QRect>
 #include <QSize>
@@ -13,7 +14,10 @@ class QStyle;
 // Zooms a window's controls. The controls are laid out in pixels at 100 %; this takes each
 // one's place and font size once, at 100 %, and every zoom places the control and sizes its
 // font from those, so the text is drawn anew at its size (never a scaled picture) and nothing
-// drifts from one step to the next.
+// drifts from one step to the next. A box that holds text (a label, a check box) grows to fit
+// its text where the text outgrows the zoomed box. The hints and the window's own windows (the
+// library, the monitor, the keyboard map, its questions) follow the zoom through their fonts:
+// each is taken up as it is first polished, however late it is built.
 class LayoutZoom {
 public:
     // Takes the sizes at 100 % of `area`, of every control inside it, and the fonts of
@@ -29,6 +33,11 @@ public:
     void Apply(int percent);
     int Percent() const { return percent_; }
 
+    // Makes `window`'s text follow the zoom from now on, its present font taken as its size at
+    // 100 %. The window's own layout sizes its controls to the text. Windows parented to the
+    // zoomed window are taken up by themselves; this is for any other.
+    void Follow(QWidget* window);
+
 private:
     struct Base {
         QPointer<QWidget> widget;
@@ -39,6 +48,13 @@ private:
     };
 
     void take(QWidget* widget, bool placed);
+    static void setFontSize(QWidget* widget, const Base& base, int percent);
+
+    // Takes up the windows parented to the zoomed window as they are polished.
+    class WindowWatch;
+    std::unique_ptr<WindowWatch> watch_;
+    std::vector<Base> windows_;
+    QFont hintBase_;
 
     // The check boxes draw their box through this style, sized for the zoom.
     class IndicatorStyle;

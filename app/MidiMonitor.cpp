@@ -130,6 +130,22 @@ QString MonitorLines::Text(int row) const {
 
 // ---------------------------------------------------------------- window
 
+void MidiMonitor::sizeLinesToFont() {
+    const int height = view_->fontMetrics().height();
+    view_->verticalHeader()->setDefaultSectionSize(height + 4);
+    const auto width = [&](int base) { return base * height / std::max(1, baseTextHeight_); };
+    view_->setColumnWidth(MonitorLines::TimeColumn, width(80));
+    view_->setColumnWidth(MonitorLines::DirectionColumn, width(40));
+    view_->setColumnWidth(MonitorLines::PortColumn, width(120));
+    view_->setColumnWidth(MonitorLines::BytesColumn, width(200));
+}
+
+void MidiMonitor::changeEvent(QEvent* event) {
+    QWidget::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        sizeLinesToFont();
+}
+
 MidiMonitor::MidiMonitor(Prompts& prompts, QWidget* parent)
     : QWidget(parent, Qt::Window), prompts_(prompts), lines_(new MonitorLines(this)) {
     setObjectName(QStringLiteral("MidiMonitor"));
@@ -147,12 +163,9 @@ MidiMonitor::MidiMonitor(Prompts& prompts, QWidget* parent)
     view_->verticalHeader()->hide();
     // Fixed row heights and column widths: sizing to the contents would read every line.
     view_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-    view_->verticalHeader()->setDefaultSectionSize(view_->fontMetrics().height() + 4);
     view_->horizontalHeader()->setStretchLastSection(true);
-    view_->setColumnWidth(MonitorLines::TimeColumn, 80);
-    view_->setColumnWidth(MonitorLines::DirectionColumn, 40);
-    view_->setColumnWidth(MonitorLines::PortColumn, 120);
-    view_->setColumnWidth(MonitorLines::BytesColumn, 200);
+    baseTextHeight_ = view_->fontMetrics().height();
+    sizeLinesToFont();
 
     auto button = [this](const char* name, const QString& text, const QString& accessible) {
         auto* b = new QPushButton(text, this);

@@ -93,6 +93,8 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void hideEvent(QHideEvent* event) override;
+    // A new font (the main window's zoom) resizes the rows and columns to its text.
+    void changeEvent(QEvent* event) override;
 
 private:
     struct Recorded {
@@ -106,10 +108,12 @@ private:
         std::size_t in, out;
     };
     void showRates(qint64 now);
+    void sizeLinesToFont();
 
     Prompts& prompts_;
     MonitorLines* lines_;
     QTableView* view_;
+    int baseTextHeight_ = 0; // the text's height the column widths were chosen for
     QPushButton* pause_;
     QPushButton* clear_;
     QPushButton* copy_;

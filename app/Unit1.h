@@ -149,7 +149,10 @@ public:
     // View: the zoom of the whole window, in percent, kept for the next start
     // (Unit1View.cpp).
     int ZoomPercent() const;
+    // A zoom larger than the screen allows is taken at the largest step that fits.
     void SetZoom(int percent);
+    // The largest step at which the window fits the available area of its screen.
+    int LargestZoom() const;
 
     // Setups: the values of all fields kept in a file (Unit1Setups.cpp). New, Open and the
     // recent setups first ask about unsaved changes of the setup in use; Save and Save As
@@ -200,6 +203,9 @@ public:
     QAction* ZoomInAction = nullptr;
     QAction* ZoomOutAction = nullptr;
     QAction* ActualSizeAction = nullptr;
+    // Disabled, shown only when the screen is too small for the largest zoom: says where the
+    // zoom stops.
+    QAction* ZoomLimitAction = nullptr;
     QAction* SendAllAction = nullptr;
     QAction* AllNotesOffAction = nullptr;
     QAction* MidiSystemAction = nullptr;
@@ -261,6 +267,8 @@ private:
     void buildFileMenu();
     void buildViewMenu();
     void restoreZoom();
+    int applyZoom(int percent);
+    void showZoomLimit();
     SetupFile::Values currentValues() const;
     bool askToSaveChanges();
     void openSetupFile(const QString& fileName);
@@ -300,6 +308,7 @@ private:
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;
     std::unique_ptr<LayoutZoom> zoom_;
+    QSize actualSize_; // the window's inside at 100 %, menu bar included
     KeyRouter* keys_ = nullptr;
     Nrpn::Decoder decoder_;
     // A burst of losses lasts until LossQuietMs pass without a loss; each is told once.

@@ -1,5 +1,6 @@
 // The main window's View menu: the zoom of the whole window. The controls are laid out in
-// pixels at 100 %; LayoutZoom places them and sizes their text for the zoom.
+// pixels at 100 %; LayoutZoom places them and sizes their text for the zoom. The zoom stops at
+// the largest step at which the window fits its screen, and the menu says so.
 #include "Unit1.h"
 
 #include "app/LayoutZoom.h"
@@ -31,10 +32,34 @@ void TForm1::buildViewMenu() {
             guarded([this] { SetZoom(Zoom::Out(ZoomPercent())); }));
     connect(ActualSizeAction, &QAction::triggered, this,
             guarded([this] { SetZoom(Zoom::Actual); }));
+    view->addSeparator();
+    ZoomLimitAction = view->addAction(QString());
+    ZoomLimitAction->setObjectName(QStringLiteral("ZoomLimitAction"));
+    ZoomLimitAction->setEnabled(false);
+    ZoomLimitAction->setVisible(false);
+    // The window may have moved to another screen since the last zoom.
+    connect(view, &QMenu::aboutToShow, this, [this] { showZoomLimit(); });
 }
 
 int TForm1::ZoomPercent() const {
     return zoom_ ? zoom_->Percent() : Zoom::Actual;
+}
+
+int TForm1::LargestZoom() const {
+    const QScreen* screen = this->screen();
+    if (!screen || actualSize_.isEmpty())
+        return Zoom::Maximum;
+    // Before the first show the frame is not known: the usual title bar and border stand in.
+    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(8, 27));
+    return Zoom::Largest(actualSize_, frame, screen->availableGeometry().size());
+}
+
+void TForm1::showZoomLimit() {
+    const int largest = LargestZoom();
+    ZoomLimitAction->setText(
+        QStringLiteral("Zoom In stops at %1 % to fit the screen").arg(largest));
+    ZoomLimitAction->setVisible(largest < Zoom::Maximum);
+    ZoomInAction->setEnabled(ZoomPercent() < largest);
 }
 
 void TForm1::restoreZoom() {
@@ -43,20 +68,30 @@ void TForm1::restoreZoom() {
     for (QMenu* menu : findChildren<QMenu*>())
         fontsOnly.push_back(menu);
     zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
+    actualSize_ = QSize(LayoutArea->width(), LayoutArea->height() + MainMenu->sizeHint().height());
     const int stored = settingsStore ? settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual)
                                      : Zoom::Actual;
-    SetZoom(Zoom::FromStored(stored));
+    // A zoom kept from a larger screen is not stored over: it comes back there.
+    applyZoom(Zoom::FromStored(stored));
 }
 
 void TForm1::SetZoom(int percent) {
-    percent = Zoom::FromStored(percent);
+    percent = applyZoom(percent);
+    // Written only when it changes: a first start stores nothing.
+    if (settingsStore && !destroyed_ &&
+        settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual) != percent)
+        settingsStore->WriteInt(StoredSettings::KeyZoom, percent);
+}
+
+int TForm1::applyZoom(int percent) {
+    percent = std::min(Zoom::FromStored(percent), LargestZoom());
     endOpenDrag(); // its fields move under the pointer
     zoom_->Apply(percent);
     for (TDragTweak* field : AllFields)
         field->Zoom = percent;
-    ZoomInAction->setEnabled(percent < Zoom::Maximum);
     ZoomOutAction->setEnabled(percent > Zoom::Minimum);
     ActualSizeAction->setEnabled(percent != Zoom::Actual);
+    showZoomLimit();
     // The window takes its new size now, not at the next pass of the event loop.
     layout()->activate();
     if (isVisible()) {
@@ -75,8 +110,5 @@ void TForm1::SetZoom(int percent) {
             move(x, y);
         }
     }
-    // Written only when it changes: a first start stores nothing.
-    if (settingsStore && !destroyed_ &&
-        settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual) != percent)
-        settingsStore->WriteInt(StoredSettings::KeyZoom, percent);
+    return percent;
 }

@@ -17,6 +17,7 @@
 #include <QRegularExpression>
 #include <QScopeGuard>
 
+#include <algorithm>
 #include <cstdint>
 #include <optional>
 #include <utility>
@@ -205,6 +206,19 @@ void TDragTweak::paintEvent(QPaintEvent*) {
     painter.setPen(palette().color(QPalette::Dark));
     painter.drawLine(area.bottomLeft(), area.bottomRight());
     painter.drawLine(area.topRight(), area.bottomRight());
+    if (shownFocused_) {
+        // The focus: a frame in the highlight colour around the whole field, two pixels at
+        // 100 % and growing with the zoom, so it stands out on any field colour and in a
+        // high-contrast theme, whose highlight is chosen to be seen.
+        const int width = std::max(2, (2 * Zoom + 50) / 100);
+        const QColor highlight = palette().color(QPalette::Highlight);
+        painter.fillRect(QRect(area.left(), area.top(), area.width(), width), highlight);
+        painter.fillRect(QRect(area.left(), area.bottom() + 1 - width, area.width(), width),
+                         highlight);
+        painter.fillRect(QRect(area.left(), area.top(), width, area.height()), highlight);
+        painter.fillRect(QRect(area.right() + 1 - width, area.top(), width, area.height()),
+                         highlight);
+    }
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());
     painter.drawText(area.adjusted(1, 1, -1, -1), Qt::AlignCenter | Qt::TextSingleLine,

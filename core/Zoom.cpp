@@ -24,6 +24,20 @@ int Scale(int length, int percent) {
     return static_cast<int>(scaled >= 0 ? (scaled + 50) / 100 : -((-scaled + 50) / 100));
 }
 
+int ScaleUp(int length, int percent) {
+    const long long scaled = static_cast<long long>(length) * percent;
+    return static_cast<int>(scaled >= 0 ? (scaled + 99) / 100 : -(-scaled / 100));
+}
+
+int Largest(QSize actual, QSize frame, QSize available) {
+    for (int percent = Maximum; percent > Minimum; percent -= Step) {
+        if (ScaleUp(actual.width(), percent) + frame.width() <= available.width() &&
+            ScaleUp(actual.height(), percent) + frame.height() <= available.height())
+            return percent;
+    }
+    return Minimum;
+}
+
 double Scale(double length, int percent) {
     return length * percent / 100.0;
 }

@@ -1,4 +1,5 @@
 #include "core/DisplayPlatform.h"
+#include "core/ReadingOrder.h"
 #include "core/Zoom.h"
 
 #include <gtest/gtest.h>
@@ -59,6 +60,67 @@ TEST(Zoom, RectanglesThatMeetStillMeet) {
     }
     EXPECT_EQ(Zoom::Scale(QRect(10, 20, 40, 13), 200), QRect(20, 40, 80, 26));
     EXPECT_EQ(Zoom::Scale(QRect(-3, 0, 7, 13), 100), QRect(-3, 0, 7, 13));
+}
+
+TEST(Zoom, TheLargestStepThatFitsTheScreen) {
+    // The main window at 100 % and the usual frame.
+    const QSize window(706, 542);
+    const QSize frame(8, 27);
+    const struct {
+        QSize available;
+        int largest;
+    } cases[] = {
+        {{3840, 2160}, 300},
+        {{1280, 1024}, 175}, // 200 % is 1412 wide
+        {{1920, 1080}, 175}, // too low for 200 %
+        {{1920, 1200}, 200},
+        {{1420, 1111}, 200}, // exactly the frame at 200 %: 1412 + 8 by 1084 +
+                             // 27
+        {{1419, 1111}, 175},
+        {{1420, 1110}, 175},
+        {{800, 600}, 100},
+        {{640, 480}, 100}, // nothing fits: actual size all the same
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Zoom::Largest(window, frame, c.available), c.largest)
+            << c.available.width() << " x " << c.available.height();
+    // Rounded up, never down: a box that holds text is never a pixel short.
+    EXPECT_EQ(Zoom::ScaleUp(97, 125), 122);
+    EXPECT_EQ(Zoom::ScaleUp(96, 125), 120);
+    EXPECT_EQ(Zoom::ScaleUp(17, 150), 26);
+}
+
+TEST(ReadingOrder, RowsTopToBottomEachLeftToRightGroupByGroup) {
+    using ReadingOrder::Box;
+    const struct {
+        const char* what;
+        std::vector<Box> boxes;
+        std::vector<int> order;
+    } cases[] = {
+        {"one row out of order",
+         {{0, {90, 17, 40, 13}}, {0, {10, 17, 40, 13}}, {0, {50, 17, 40, 13}}},
+         {1, 2, 0}},
+        {"two rows, the lower one given first",
+         {{0, {10, 41, 40, 13}}, {0, {50, 17, 40, 13}}, {0, {10, 17, 40, 13}}},
+         {2, 1, 0}},
+        // A box set lower than the row but overlapping its height is read with it, at its
+        // place from the left; one just under the row starts the next.
+        {"a box lower but overlapping",
+         {{0, {53, 17, 40, 13}}, {0, {7, 27, 40, 13}}, {0, {93, 17, 40, 13}}, {0, {7, 30, 40, 13}}},
+         {1, 0, 2, 3}},
+        {"rows of different heights",
+         {{0, {100, 2, 20, 30}}, {0, {10, 20, 40, 13}}, {0, {60, 40, 40, 13}}},
+         {1, 0, 2}},
+        {"groups in their order, whatever their places",
+         {{1, {0, 0, 40, 13}}, {0, {50, 60, 40, 13}}, {0, {0, 60, 40, 13}}, {1, {50, 0, 40, 13}}},
+         {2, 1, 0, 3}},
+        {"level boxes keep their given order",
+         {{0, {10, 5, 40, 13}}, {0, {10, 5, 40, 13}}},
+         {0, 1}},
+        {"nothing", {}, {}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ReadingOrder::Of(c.boxes), c.order) << c.what;
 }
 
 } // namespace

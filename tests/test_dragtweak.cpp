@@ -5,6 +5,7 @@
 #include "support/Mouse.h"
 
 #include <QCursor>
+#include <QImage>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMenu>
@@ -12,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
 #include <string>
 #include <vector>
@@ -460,6 +462,56 @@ TEST_F(DragTweakTest, BoldWhileFocused) {
     EXPECT_FALSE(tweak->font().bold());
     EXPECT_EQ(log.front(), "enter bold=1");
     EXPECT_EQ(log.back(), "exit bold=0");
+}
+
+TEST_F(DragTweakTest, FocusedFieldIsFramedInTheHighlightColour) {
+    // The theme's highlight, and a high-contrast one whose highlight is yellow; at 100 % and
+    // zoomed, where the frame grows with the field.
+    QPalette contrast = tweak->palette();
+    contrast.setColor(QPalette::Highlight, Qt::yellow);
+    const struct {
+        QPalette palette;
+        int zoom;
+        int frame; // its width in pixels
+    } cases[] = {{tweak->palette(), 100, 2},
+                 {contrast, 100, 2},
+                 {tweak->palette(), 150, 3},
+                 {contrast, 300, 6}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.zoom);
+        tweak->setPalette(c.palette);
+        tweak->Zoom = c.zoom;
+        tweak->setGeometry(10, 10, 40 * c.zoom / 100, 13 * c.zoom / 100);
+        tweak->SetCaption(QStringLiteral("88"));
+        const QColor highlight = tweak->palette().color(QPalette::Highlight);
+        // Highlight-coloured pixels: every one `depth` pixels in from the edges, or anywhere.
+        const auto count = [&](const QImage& image, int depth) {
+            int on = 0, all = 0;
+            for (int y = 0; y < image.height(); ++y)
+                for (int x = 0; x < image.width(); ++x) {
+                    const int in = std::min({x, y, image.width() - 1 - x, image.height() - 1 - y});
+                    if (depth >= 0 && in != depth)
+                        continue;
+                    ++all;
+                    on += image.pixelColor(x, y) == highlight;
+                }
+            return std::pair{on, all};
+        };
+        other->setFocus();
+        EXPECT_EQ(count(tweak->grab().toImage(), -1).first, 0) << "no frame without the focus";
+        press(Qt::LeftButton, {5, 5});
+        release(Qt::LeftButton, {5, 5});
+        ASSERT_TRUE(tweak->hasFocus());
+        const QImage focused = tweak->grab().toImage();
+        for (int depth = 0; depth < c.frame; ++depth) {
+            const auto [on, all] = count(focused, depth);
+            EXPECT_EQ(on, all) << "ring " << depth;
+        }
+        const auto [inside, all] = count(focused, c.frame);
+        EXPECT_LT(inside, all) << "the frame is " << c.frame << " pixels";
+        other->setFocus();
+        EXPECT_EQ(count(tweak->grab().toImage(), -1).first, 0) << "gone with the focus";
+    }
 }
 
 TEST_F(DragTweakTest, MenuOrOtherWindowDoesNotTakeTheFocusLook) {

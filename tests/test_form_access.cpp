@@ -15,6 +15,7 @@
 #include <QMenuBar>
 #include <QSet>
 
+#include <set>
 #include <vector>
 
 namespace {
@@ -164,7 +165,7 @@ TEST_F(FormAccess, TheFieldKeysStepTheFocusedFieldAndSendEachStep) {
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
-TEST_F(FormAccess, F6AndTheArrowsMoveTheFocusThroughTheFieldsInGroupOrder) {
+TEST_F(FormAccess, F6AndTheArrowsMoveTheFocusThroughTheFieldsInReadingOrder) {
     start(false);
     const auto& groups = form->Groups;
     form->contfire->setFocus();
@@ -175,23 +176,38 @@ TEST_F(FormAccess, F6AndTheArrowsMoveTheFocusThroughTheFieldsInGroupOrder) {
     EXPECT_EQ(form->currentGroup, groups[1]);
     QTest::keyClick(focus(), Qt::Key_F6, Qt::ShiftModifier);
     QTest::keyClick(focus(), Qt::Key_F6, Qt::ShiftModifier);
-    EXPECT_EQ(focus(), groups.back()->Fields.front()) << "round from the first group";
+    EXPECT_EQ(focus()->parentWidget(), groups.back()) << "round from the first group";
 
-    // Left and Right walk the fields in child order and on into the next group.
-    TParamGroup* first = groups[0];
-    first->Fields.front()->setFocus();
-    for (std::size_t i = 1; i < first->Fields.size(); ++i) {
+    // Left and Right walk the fields as they read: rows from the top, each from the left
+    // (Porta, set a little lower, reads with the top row), then on into the next group.
+    const QStringList reading = {
+        "DragTweak1", "DragTweak4",  "DragTweak2",  "DragTweak3",  "DragTweak9",  "DragTweak10",
+        "DragTweak7", "DragTweak8",  "DragTweak12", "DragTweak11", "DragTweak17", "DragTweak6",
+        "DragTweak5", "DragTweak15", "DragTweak16", "DragTweak14", "DragTweak13"};
+    form->Field("DragTweak1")->setFocus();
+    QStringList walked{focus()->objectName()};
+    for (qsizetype i = 1; i < reading.size(); ++i) {
         QTest::keyClick(focus(), Qt::Key_Right);
-        ASSERT_EQ(focus(), first->Fields[i]);
+        walked.append(focus()->objectName());
     }
+    EXPECT_EQ(walked.join(' ').toStdString(), reading.join(' ').toStdString());
     QTest::keyClick(focus(), Qt::Key_Right);
-    EXPECT_EQ(focus(), groups[1]->Fields.front());
+    EXPECT_EQ(focus()->parentWidget(), groups[1]);
     EXPECT_EQ(form->currentGroup, groups[1]);
     QTest::keyClick(focus(), Qt::Key_Left);
-    EXPECT_EQ(focus(), first->Fields.back());
-    form->AllFields.front()->setFocus();
+    EXPECT_EQ(focus()->objectName().toStdString(), reading.back().toStdString());
+    // Round the whole window: every field once, and back at the start; Left from the first
+    // field goes to the last group.
+    QWidget* origin = form->Field("DragTweak1");
+    origin->setFocus();
+    std::set<QWidget*> seen;
+    do {
+        seen.insert(focus());
+        QTest::keyClick(focus(), Qt::Key_Right);
+    } while (focus() != origin && seen.size() <= form->AllFields.size());
+    EXPECT_EQ(seen.size(), form->AllFields.size());
     QTest::keyClick(focus(), Qt::Key_Left);
-    EXPECT_EQ(focus(), form->AllFields.back());
+    EXPECT_EQ(focus()->parentWidget(), groups.back());
     EXPECT_TRUE(bus->sent().empty()) << "moving the focus sends nothing";
 }
 

@@ -337,7 +337,14 @@ TEST_F(FormStartup, ControlsOutsideTheGroupsStandWhereTheLayoutPutsThem) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.widget->objectName().toStdString());
-        EXPECT_EQ(c.widget->geometry(), c.geometry);
+        if (qobject_cast<QCheckBox*>(c.widget)) {
+            // A check box is as wide as its text needs, where the font's text is wider.
+            EXPECT_EQ(c.widget->pos(), c.geometry.topLeft());
+            EXPECT_EQ(c.widget->height(), c.geometry.height());
+            EXPECT_GE(c.widget->width(), c.geometry.width());
+        } else {
+            EXPECT_EQ(c.widget->geometry(), c.geometry);
+        }
         EXPECT_EQ(c.widget->toolTip(), c.hint);
     }
     EXPECT_EQ(w.contupdate->geometry(), QRect(584, 89, 120, 12));

@@ -1,13 +1,24 @@
 #include "support/FormFixture.h"
 #include "support/Mouse.h"
 
+#include "app/MidiMonitor.h"
+#include "controls/LibraryWindow.h"
 #include "core/ParameterMap.h"
 #include "core/Zoom.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QDialog>
+#include <QGroupBox>
+#include <QHeaderView>
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScreen>
+#include <QStyleOption>
+#include <QTableView>
+#include <QToolTip>
+#include <QWindow>
 
 #include <map>
 
@@ -47,6 +58,23 @@ protected:
         QTest::keyClick(target, k, Qt::ControlModifier);
     }
 
+    // A font's size in its own unit, points or pixels.
+    static double sizeOf(const QFont& font) {
+        return font.pixelSize() > 0 ? font.pixelSize() : font.pointSizeF();
+    }
+
+    // Puts the window on the screen of that name, where its zoom takes that screen's size.
+    void moveTo(const char* name) {
+        QScreen* to = nullptr;
+        for (QScreen* screen : QGuiApplication::screens())
+            if (screen->name() == QLatin1String(name))
+                to = screen;
+        ASSERT_NE(to, nullptr) << name << ": the test's screens are missing";
+        form->windowHandle()->setScreen(to);
+        form->move(to->availableGeometry().topLeft() + QPoint(20, 40));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return form->screen() == to; }));
+    }
+
     TDragTweak* fieldWithEntries(int count) const {
         for (TDragTweak* f : form->AllFields)
             if (f->Items().size() >= count)
@@ -64,8 +92,10 @@ TEST_F(FormZoom, ViewMenuComesAfterEditWithItsShortcuts) {
     EXPECT_EQ(titles.indexOf("&Edit"), 1);
     const QMenu* view = form->MainMenu->actions()[2]->menu();
     ASSERT_NE(view, nullptr);
-    EXPECT_EQ(view->actions(),
+    EXPECT_EQ(view->actions().mid(0, 3),
               (QList<QAction*>{form->ZoomInAction, form->ZoomOutAction, form->ActualSizeAction}));
+    EXPECT_EQ(view->actions().last(), form->ZoomLimitAction);
+    EXPECT_FALSE(form->ZoomLimitAction->isVisible()) << "every step fits the large screen";
     EXPECT_EQ(form->ZoomInAction->text(), "Zoom In");
     EXPECT_EQ(form->ZoomOutAction->text(), "Zoom Out");
     EXPECT_EQ(form->ActualSizeAction->text(), "Actual Size");
@@ -141,13 +171,17 @@ TEST_F(FormZoom, LayoutTextAndWindowGrowTogetherAndComeBackExactly) {
         }
     }
     EXPECT_TRUE(field("DragTweak9")->font().bold());
-    // Everything else at twice its place and size, text included; a label fits its text.
+    // Everything else at twice its place and size, text included; a label or a check box
+    // fits its text.
     for (const auto& [name, look] : looks()) {
         SCOPED_TRACE(name.toStdString());
         const Look& before = actual.at(name);
         EXPECT_EQ(look.pixelSize, 2 * before.pixelSize);
         EXPECT_EQ(look.geometry.topLeft(), 2 * before.geometry.topLeft());
-        if (!name.startsWith(QLatin1String("QLabel"))) {
+        if (form->LayoutArea->findChild<QCheckBox*>(name)) {
+            // A check box as high; its width is its text's (see the next test).
+            EXPECT_EQ(look.geometry.height(), 2 * before.geometry.height());
+        } else if (!name.startsWith(QLatin1String("QLabel"))) {
             EXPECT_EQ(look.geometry.size(), 2 * before.geometry.size());
         } else {
             EXPECT_GE(look.geometry.width(), 2 * before.geometry.width() - 4);
@@ -208,6 +242,100 @@ TEST_F(FormZoom, ADragStepsPerTheZoomedDistanceAndSendsWhatItShows) {
         EXPECT_EQ(sends.back().lsb, f->Tag) << percent;
         EXPECT_EQ(sends.back().value, 40 + steps) << percent;
     }
+}
+
+TEST_F(FormZoom, EveryLabelAndCheckBoxHoldsItsTextAtEveryStep) {
+    start(false);
+    for (int percent = Zoom::Minimum; percent <= Zoom::Maximum; percent += Zoom::Step) {
+        form->SetZoom(percent);
+        ASSERT_EQ(form->ZoomPercent(), percent);
+        for (QLabel* label : form->LayoutArea->findChildren<QLabel*>()) {
+            if (label->wordWrap() || label->text().isEmpty())
+                continue;
+            SCOPED_TRACE(
+                QStringLiteral("%1 % \"%2\"").arg(percent).arg(label->text()).toStdString());
+            const QFontMetrics metrics = label->fontMetrics();
+            EXPECT_GE(label->contentsRect().width(), metrics.horizontalAdvance(label->text()));
+            EXPECT_GE(label->contentsRect().height(), metrics.height());
+            EXPECT_TRUE(label->parentWidget()->rect().contains(label->geometry()));
+        }
+        for (QCheckBox* box : form->LayoutArea->findChildren<QCheckBox*>()) {
+            SCOPED_TRACE(QStringLiteral("%1 % \"%2\"").arg(percent).arg(box->text()).toStdString());
+            QStyleOptionButton option;
+            option.initFrom(box);
+            option.text = box->text();
+            const QRect tick =
+                box->style()->subElementRect(QStyle::SE_CheckBoxIndicator, &option, box);
+            const QRect text =
+                box->style()->subElementRect(QStyle::SE_CheckBoxContents, &option, box);
+            EXPECT_TRUE(box->rect().contains(tick)) << "the box itself is cut";
+            EXPECT_GE(text.width(), box->fontMetrics().horizontalAdvance(box->text()));
+            EXPECT_TRUE(form->LayoutArea->rect().contains(box->geometry()));
+        }
+    }
+}
+
+TEST_F(FormZoom, HintsAndTheOtherWindowsFollowTheZoom) {
+    start(false);
+    const double hint = sizeOf(QToolTip::font());
+    const double text = sizeOf(QApplication::font());
+    form->MonitorClick(); // built at 100 %, zoomed later
+    form->SetZoom(200);
+    form->ManageLibraryClick(); // built while zoomed
+    form->KeyboardMapClick();
+    EXPECT_DOUBLE_EQ(sizeOf(QToolTip::font()), 2 * hint);
+    const std::pair<const char*, QWidget*> windows[] = {{"monitor", form->Monitor},
+                                                        {"library", form->LibraryManager},
+                                                        {"keyboard map", form->KeyboardMapWindow}};
+    for (const auto& [name, window] : windows) {
+        ASSERT_NE(window, nullptr) << name;
+        EXPECT_DOUBLE_EQ(sizeOf(window->font()), 2 * text) << name;
+    }
+    // The monitor's lines are as high as their text.
+    auto* lines = form->Monitor->findChild<QTableView*>(QStringLiteral("MonitorLines"));
+    ASSERT_NE(lines, nullptr);
+    EXPECT_EQ(lines->verticalHeader()->defaultSectionSize(), lines->fontMetrics().height() + 4);
+
+    form->SetZoom(100);
+    EXPECT_DOUBLE_EQ(sizeOf(QToolTip::font()), hint);
+    for (const auto& [name, window] : windows)
+        EXPECT_DOUBLE_EQ(sizeOf(window->font()), text) << name;
+    EXPECT_EQ(lines->verticalHeader()->defaultSectionSize(), lines->fontMetrics().height() + 4);
+    closeForm();
+    EXPECT_DOUBLE_EQ(sizeOf(QToolTip::font()), hint) << "the next window starts from 100 %";
+}
+
+TEST_F(FormZoom, OnASmallScreenTheZoomStopsAtTheLargestStepThatFitsAndTheMenuSaysSo) {
+    start(false);
+    // 1280 x 1024: at 200 % the window would be 1412 wide.
+    ASSERT_NO_FATAL_FAILURE(moveTo("Small"));
+    EXPECT_EQ(form->LargestZoom(), 175);
+    form->SetZoom(300);
+    EXPECT_EQ(form->ZoomPercent(), 175);
+    EXPECT_FALSE(form->ZoomInAction->isEnabled());
+    EXPECT_TRUE(form->ZoomLimitAction->isVisible());
+    EXPECT_FALSE(form->ZoomLimitAction->isEnabled());
+    EXPECT_EQ(form->ZoomLimitAction->text(), "Zoom In stops at 175 % to fit the screen");
+    form->ZoomInAction->trigger();
+    EXPECT_EQ(form->ZoomPercent(), 175);
+    EXPECT_EQ(stored("zoom"), "175");
+    // All of it on the screen, the library's buttons at the bottom included.
+    const QRect screen = form->screen()->availableGeometry();
+    EXPECT_TRUE(
+        screen.contains(QRect(form->frameGeometry().topLeft(), form->size() + QSize(8, 27))))
+        << form->frameGeometry().width() << " x " << form->frameGeometry().height();
+    for (QPushButton* button : form->libbox->findChildren<QPushButton*>()) {
+        if (button->isHidden())
+            continue;
+        EXPECT_TRUE(screen.contains(QRect(button->mapToGlobal(QPoint(0, 0)), button->size())))
+            << button->objectName().toStdString();
+    }
+
+    // On the large screen every step is open again.
+    ASSERT_NO_FATAL_FAILURE(moveTo("Large"));
+    form->SetZoom(300);
+    EXPECT_EQ(form->ZoomPercent(), 300);
+    EXPECT_FALSE(form->ZoomLimitAction->isVisible());
 }
 
 } // namespace

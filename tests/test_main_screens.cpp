@@ -1,0 +1,31 @@
+// Window tests on Qt's offscreen platform with two screens side by side: a large one, where the
+// window fits at every zoom, and a common 1280 x 1024 one to its right.
+#include "app/TApplication.h"
+
+#include <gtest/gtest.h>
+
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+    QTemporaryDir folder;
+    const QString config = folder.filePath(QStringLiteral("screens.json"));
+    QFile file(config);
+    if (!folder.isValid() || !file.open(QIODevice::WriteOnly))
+        return 2;
+    file.write(R"({"screens": [
+        {"name": "Large", "x": 0, "y": 0, "width": 3000, "height": 2000, "logicalDpi": 96},
+        {"name": "Small", "x": 3000, "y": 0, "width": 1280, "height": 1024, "logicalDpi": 96}
+    ]})");
+    file.close();
+    // Only the offscreen platform can be given its screens; another one is used as it is.
+    const char* platform = std::getenv("QT_QPA_PLATFORM");
+    if (!platform || std::strcmp(platform, "offscreen") == 0)
+        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit().constData(), 1);
+    TApplication app(argc, argv);
+    testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
