@@ -8,6 +8,7 @@
 #include "core/DeviceNames.h"
 #include "core/StoredSettings.h"
 #include "midi/DeviceWatch.h"
+#include "midi/JackClient.h"
 
 #include <atomic>
 #include <chrono>
@@ -83,13 +84,24 @@ protected:
         TearDownWindow();
     }
 
+    // Points this process's JACK clients at a private jackd of that name, not started yet.
+    static std::string privateServerName() {
+        // A fixed name, as a server of the same name frees what a killed one left behind.
+        const std::string name = "morvish-late-" + std::to_string(getuid());
+        // The window's client must find this server only, never one the user has running.
+        setenv("JACK_NO_START_SERVER", "1", 1);
+        setenv("JACK_DEFAULT_SERVER", name.c_str(), 1);
+        return name;
+    }
+
     // The window as the program starts it, choosing its MIDI system itself, with no server
-    // running and the stand-in's ports stored as its devices.
-    void startWindowAlone(const Choice& choice) {
+    // running and the devices stored by name (the stand-in's ports unless others are given).
+    void startWindowAlone(const Choice& choice, const QString& out = QStringLiteral("standin:in"),
+                          const QString& in = QStringLiteral("standin:out")) {
         setUpWindowFixture();
         WindowSupport::ClearSettings();
-        WindowSupport::StoreSetting(StoredSettings::KeyOutName, QLatin1String("standin:in"));
-        WindowSupport::StoreSetting(StoredSettings::KeyInName, QLatin1String("standin:out"));
+        WindowSupport::StoreSetting(StoredSettings::KeyOutName, out);
+        WindowSupport::StoreSetting(StoredSettings::KeyInName, in);
         if (choice.stored)
             WindowSupport::StoreSetting(StoredSettings::KeyMidiSystem,
                                         QLatin1String(choice.stored));
@@ -100,15 +112,19 @@ protected:
         form = WindowSupport::StartWindow(nullptr, dir.path(), &prompts);
         ASSERT_TRUE(showActive());
 
-        EXPECT_EQ(form->outbox->currentText(), DeviceNames::NotConnected("standin:in"));
-        EXPECT_EQ(form->inbox->currentText(), DeviceNames::NotConnected("standin:out"));
+        const bool virtualPorts = out == QLatin1String(DeviceNames::VirtualPort);
+        const QString outShown = virtualPorts ? out : DeviceNames::NotConnected(out);
+        EXPECT_EQ(form->outbox->currentText(), outShown);
+        EXPECT_EQ(form->inbox->currentText(), virtualPorts ? in : DeviceNames::NotConnected(in));
         EXPECT_EQ(form->outbox->toolTip(),
                   "MIDI output — JACK: " + QLatin1String(JackMidiSystem::NoServer));
         EXPECT_FALSE(form->MidiOutput1->IsOpen());
+        EXPECT_FALSE(form->MidiInput1->IsOpen());
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
         // A while with no server: the window keeps looking and nothing changes.
         HandleEventsFor(std::chrono::milliseconds(DeviceWatch::PollMs + 500));
-        EXPECT_EQ(form->outbox->currentText(), DeviceNames::NotConnected("standin:in"));
+        EXPECT_EQ(form->outbox->currentText(), outShown);
+        EXPECT_FALSE(form->MidiOutput1->IsOpen());
     }
 
     // Once the stand-in is on the new server (at `serverUp`): the boxes list it, both ports
@@ -144,11 +160,7 @@ protected:
 TEST_F(LateServer, JackdStartedAfterTheWindowIsJoined) {
     if (std::getenv(PipeWireLater) || JackServer::OnPipeWire())
         GTEST_SKIP() << "runs on jackd only";
-    // A fixed name, as a server of the same name frees what a killed one left behind.
-    const std::string serverName = "morvish-late-" + std::to_string(getuid());
-    // The window's client must find this server only, never one the user has running.
-    setenv("JACK_NO_START_SERVER", "1", 1);
-    setenv("JACK_DEFAULT_SERVER", serverName.c_str(), 1);
+    const std::string serverName = privateServerName();
 
     const Choice choices[] = {
         {"MORVISH_MIDI_API", "jack", nullptr},
@@ -182,6 +194,45 @@ TEST_F(LateServer, JackdStartedAfterTheWindowIsJoined) {
         if (HasFailure())
             return;
     }
+}
+
+// The program's own ports, chosen while no server ran, are opened once one starts, for other
+// programs to connect to.
+TEST_F(LateServer, OwnPortsChosenBeforeTheServerOpenOnIt) {
+    if (std::getenv(PipeWireLater) || JackServer::OnPipeWire())
+        GTEST_SKIP() << "runs on jackd only";
+    const std::string serverName = privateServerName();
+    const QString own = QLatin1String(DeviceNames::VirtualPort);
+    startWindowAlone({"MORVISH_MIDI_API", "jack", nullptr}, own, own);
+    ASSERT_FALSE(HasFatalFailure());
+
+    ServerOnThread server(serverName);
+    const struct CloseFirst {
+        LateServer* test;
+        ~CloseFirst() { test->TearDownWindow(); }
+    } closeFirst{this};
+    ASSERT_TRUE(HandleEventsUntil([&] { return server.Started(); }, 20s));
+    ASSERT_TRUE(server.Running()) << server.Error();
+    ASSERT_TRUE(HandleEventsUntil(
+        [&] { return form->MidiOutput1->IsVirtual() && form->MidiInput1->IsOpen(); }, 10s));
+
+    // A patchbay connects the stand-in to the program's ports.
+    instrument = MakeStandIn();
+    ASSERT_TRUE(instrument->IsValid());
+    const auto patchbay = JackClient::Open("patchbay");
+    ASSERT_TRUE(patchbay);
+    const std::string program = DeviceNames::OwnClient;
+    ASSERT_TRUE(patchbay->connect(program + ":out", instrument->InPortName()));
+    ASSERT_TRUE(patchbay->connect(instrument->OutPortName(), program + ":in"));
+    waitUntilInstrumentConnected();
+    ASSERT_FALSE(HasFatalFailure());
+    TDragTweak* pitch = field("DragTweak35");
+    pitch->SetPosition(30);
+    QTest::mouseClick(pitch, Qt::LeftButton, {}, pitch->rect().center());
+    EXPECT_EQ(receivedByInstrument(3), nrpnSequence(0xB9, 2, {{2, 30}}));
+    for (const Message& m : nrpnSequence(0xB9, 2, {{2, 77}}))
+        ASSERT_TRUE(instrument->Send(m));
+    EXPECT_TRUE(HandleEventsUntil([&] { return pitch->Position() == 77; }));
 }
 
 // Under tests/jack/on-pipewire --later: PipeWire's JACK library is loaded, but no PipeWire
