@@ -6,7 +6,7 @@
 // where the user left it, and keys step the field.
 #include "support/JackWindowFixture.h"
 
-#include <QCursor>
+#include <QCheckBox>
 #include <QGuiApplication>
 #include <QMouseEvent>
 #include <QProcess>
