@@ -105,7 +105,8 @@ protected:
     // A Wayland window does not know where it is on the screen: the pointer is put on the
     // screen's middle, which the compositor's one window covers, until the window sees it
     // there. The pointer reaches the window only once Qt has taken up the new device, so the
-    // first moves may go unseen.
+    // first moves may go unseen; a second move then confirms the window's place, in case the
+    // move seen was an earlier one that came late.
     void findWindow() {
         const QPoint middle = QGuiApplication::primaryScreen()->geometry().center();
         const auto deadline = std::chrono::steady_clock::now() + 10s;
@@ -114,10 +115,14 @@ protected:
             const QPoint before = log->last;
             pointer.To(at);
             ASSERT_FALSE(HasFatalFailure());
-            if (HandleEventsUntil([&] { return log->last != before; }, 300ms)) {
-                windowOrigin = at - log->last;
+            if (!HandleEventsUntil([&] { return log->last != before; }, 300ms))
+                continue;
+            windowOrigin = at - log->last;
+            const QPoint check = middle + QPoint(5, 5);
+            pointer.To(check);
+            ASSERT_FALSE(HasFatalFailure());
+            if (HandleEventsUntil([&] { return log->last == check - windowOrigin; }, 1s))
                 return;
-            }
         }
         FAIL() << "the window never saw the pointer";
     }
