@@ -7,6 +7,7 @@
 #include "support/RecordingPrompts.h"
 #include "support/WindowSupport.h"
 
+#include <QGuiApplication>
 #include <QStringList>
 #include <QTemporaryDir>
 #include <QTest>
@@ -37,6 +38,10 @@ public:
     [[nodiscard]] bool showActive() {
         form->show();
         form->activateWindow();
+        // On Wayland the compositor, not the program, activates a window, as it shows it.
+        if (QGuiApplication::platformName() == QLatin1String("wayland"))
+            return QTest::qWaitForWindowExposed(form.get()) &&
+                   QTest::qWaitFor([this] { return form->isActiveWindow(); });
         return QTest::qWaitForWindowActive(form.get());
     }
 
