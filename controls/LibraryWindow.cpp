@@ -10,6 +10,7 @@
 #include "core/PatchString.h"
 #include "core/Prompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -24,6 +25,8 @@
 #include <QShortcut>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace {
 
@@ -226,7 +229,8 @@ bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
     }
     // A key the name's editor passed on reaches the list too: Return that ends an edit only
     // ends it, and the editor's own keys are not the list's.
-    if (!list->hasFocus())
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && focus != list && list->isAncestorOf(focus))
         return false;
     if (enter) {
         RecallClick();
@@ -260,7 +264,8 @@ void LibraryWindow::startRename() {
     if (!chosen.isValid())
         return;
     list->setCurrentIndex(chosen);
-    list->edit(chosen.siblingAtColumn(PatchListModel::NameColumn));
+    const QModelIndex name = chosen.siblingAtColumn(PatchListModel::NameColumn);
+    list->edit(name);
 }
 
 QModelIndex LibraryWindow::chosenRow() const {

@@ -8,6 +8,7 @@
 #include "core/LibraryWatcher.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QDir>
 #include <QLabel>
 #include <QLineEdit>
@@ -61,6 +62,9 @@ protected:
         // Active, so that its keys (Return, Delete) reach it.
         form->LibraryManager->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form->LibraryManager));
+        // Its parent being active counts as its being active too: wait for the window itself.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return QApplication::activeWindow() == form->LibraryManager; }));
         return *form->LibraryManager;
     }
 
@@ -290,6 +294,7 @@ TEST_F(LibraryWindowTest, ReturnThatEndsANameEditOnlyEndsIt) {
 
 TEST_F(LibraryWindowTest, UndoAndRedoWorkFromTheLibraryWindow) {
     LibraryWindow& w = open();
+    ASSERT_EQ(QApplication::activeWindow(), &w); // so the main window's keys do not count
     const QStringList before = captionsOf("er1oh");
     ASSERT_TRUE(w.Select({"hat"}));
     w.groupBox->setCurrentIndex(w.groupBox->findText("ER-1 Open Hihat"));
@@ -306,7 +311,7 @@ TEST_F(LibraryWindowTest, UndoAndRedoWorkFromTheLibraryWindow) {
         bus->clearSent();
         QTest::keyClick(w.list, Qt::Key_Z, step.modifiers);
         EXPECT_EQ(captionsOf("er1oh"), step.shows);
-        EXPECT_EQ(sentSequences().size(), 6u);
+        EXPECT_EQ(sentSequences().size(), 4u); // the fields the recall changed
     }
     EXPECT_TRUE(errors.isEmpty());
 }
