@@ -65,7 +65,7 @@ public:
     QLabel* statusLine = nullptr;
 
 protected:
-    // The keys of the find box and the list: see the definition.
+    // Down, Up and Return in the find box; Return, F2 and typed text in the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
