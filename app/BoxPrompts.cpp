@@ -7,26 +7,32 @@
 #include <QFileDialog>
 #include <QMessageBox>
 
+QWidget* BoxParent(const AskingWindow& asking) {
+    if (auto* window = qobject_cast<QWidget*>(asking.Window()))
+        return window;
+    return QApplication::activeWindow();
+}
+
 void BoxPrompts::ShowError(const QString& shownText) {
     QMessageBox box(QMessageBox::Critical, QString::fromLatin1(ProgramName), shownText,
-                    QMessageBox::Ok, QApplication::activeWindow());
+                    QMessageBox::Ok, BoxParent(*this));
     box.exec();
 }
 
 bool BoxPrompts::AskUser(const QString& text, int kind) {
     if (kind == 1) {
-        return QMessageBox::warning(QApplication::activeWindow(), QStringLiteral("Warning"), text,
+        return QMessageBox::warning(BoxParent(*this), QStringLiteral("Warning"), text,
                                     QMessageBox::Yes | QMessageBox::No,
                                     QMessageBox::No) == QMessageBox::Yes;
     }
-    return QMessageBox::information(QApplication::activeWindow(), QStringLiteral("Information"),
-                                    text, QMessageBox::Ok) == QMessageBox::Ok;
+    return QMessageBox::information(BoxParent(*this), QStringLiteral("Information"), text,
+                                    QMessageBox::Ok) == QMessageBox::Ok;
 }
 
 Prompts::SaveAnswer BoxPrompts::AskSaveChanges(const QString& text) {
     QMessageBox box(QMessageBox::Warning, QString::fromLatin1(ProgramName), text,
                     QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel,
-                    QApplication::activeWindow());
+                    BoxParent(*this));
     box.setDefaultButton(QMessageBox::Save);
     switch (box.exec()) {
     case QMessageBox::Save:
@@ -41,7 +47,7 @@ Prompts::SaveAnswer BoxPrompts::AskSaveChanges(const QString& text) {
 QString BoxPrompts::ChooseSetupFile(bool forSaving, const QString& suggested) {
     const QString filter = QStringLiteral("Morvish pad setups (*.%1);;All files (*)")
                                .arg(QLatin1String(SetupFile::Extension));
-    QFileDialog dialog(QApplication::activeWindow(),
+    QFileDialog dialog(BoxParent(*this),
                        forSaving ? QStringLiteral("Save setup") : QStringLiteral("Open setup"),
                        suggested, filter);
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);

@@ -2,7 +2,12 @@
 
 #include "core/Prompts.h"
 
-// The program's real boxes, over the active window: the error box titled with the program's
+class QWidget;
+
+// The window a box opens over: the asking window, else the active one.
+QWidget* BoxParent(const AskingWindow& asking);
+
+// The program's real boxes, over the asking window: the error box titled with the program's
 // name, the overwrite warning, the information box, the question about unsaved changes and the
 // file chooser for setups.
 class BoxPrompts : public Prompts {

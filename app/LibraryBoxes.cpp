@@ -1,23 +1,22 @@
 #include "LibraryBoxes.h"
 
+#include "app/BoxPrompts.h"
 #include "core/ProgramName.h"
 
-#include <QApplication>
 #include <QCheckBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPushButton>
 
-PatchLibrary::ClashAnswer LibraryBoxes::AskClash(const QString& name) {
+PatchLibrary::ClashAnswer LibraryBoxes::AskClash(const QString& held, const QString& exportFile) {
     using PatchLibrary::Clash;
     QMessageBox box(QMessageBox::Question, QString::fromLatin1(ProgramName),
-                    QStringLiteral("The library already holds a patch \"%1\".").arg(name),
-                    QMessageBox::NoButton, QApplication::activeWindow());
+                    ClashText(held, exportFile), QMessageBox::NoButton, BoxParent(*this));
     QPushButton* replace = box.addButton(QStringLiteral("&Replace"), QMessageBox::AcceptRole);
     QPushButton* both = box.addButton(QStringLiteral("&Keep both"), QMessageBox::AcceptRole);
     QPushButton* skip = box.addButton(QStringLiteral("&Skip"), QMessageBox::RejectRole);
     box.addButton(QMessageBox::Cancel);
-    replace->setAccessibleName(QStringLiteral("Replace the patch in the library"));
+    replace->setAccessibleName(QStringLiteral("Replace the patch held there"));
     both->setAccessibleName(QStringLiteral("Keep both, the new one under a numbered name"));
     skip->setAccessibleName(QStringLiteral("Skip this patch"));
     auto* forAll = new QCheckBox(QStringLiteral("Do the same for &all other names"));
@@ -36,7 +35,7 @@ PatchLibrary::ClashAnswer LibraryBoxes::AskClash(const QString& name) {
 
 QString LibraryBoxes::ChooseLibraryFile(bool forExport) {
     const QString filter = QStringLiteral("Patch libraries (*.lib);;All files (*)");
-    QFileDialog dialog(QApplication::activeWindow(),
+    QFileDialog dialog(BoxParent(*this),
                        forExport ? QStringLiteral("Export patches")
                                  : QStringLiteral("Import patches"),
                        QString(), filter);

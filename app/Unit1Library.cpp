@@ -84,6 +84,8 @@ void TForm1::ManageLibraryClick() {
             },
             this);
         LibraryManager->setWindowFlag(Qt::Window);
+        // Undo and redo of the program's steps (a recall among them) work from it as from here.
+        LibraryManager->addActions({UndoAction, RedoAction});
     }
     // The file may have changed while no notice could reach the watcher.
     libraryWatcher_->checkNow();

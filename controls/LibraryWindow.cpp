@@ -10,6 +10,7 @@
 #include "core/PatchString.h"
 #include "core/Prompts.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDir>
 #include <QFileInfo>
@@ -25,6 +26,8 @@
 #include <QTreeView>
 #include <QVBoxLayout>
 
+#include <algorithm>
+
 namespace {
 
 constexpr const char* Title = "Library";
@@ -32,6 +35,9 @@ constexpr const char* OverwriteQuestion = " already exists. Do you want to overw
 constexpr const char* DeleteOne = "Delete the patch \"%1\"?";
 constexpr const char* DeleteMany = "Delete %1 patches?";
 constexpr const char* NotRead = "Unable to read %1";
+constexpr const char* NoLibrary = "%1 is no patch library: it has no [patch] section";
+constexpr const char* NoExportTarget =
+    "%1 is no patch library: it has no [patch] section, so nothing was exported into it";
 constexpr const char* SameFile = "Choose another file than the library itself to export to";
 constexpr const char* InvalidSummary = "These entries cannot be patches and were left out:\n%1";
 constexpr const char* MergeSummary =
@@ -52,49 +58,6 @@ QPushButton* Button(const char* text, const char* accessibleName, QWidget* paren
     button->setAutoDefault(false);
     return button;
 }
-
-// Printable text typed in the list goes to the filter box, and the arrow keys in the filter box
-// go down to the list, so the list filters as one types and stays at hand; Return in the list
-// recalls. (While a name is edited, the keys go to the editor, not to the list.)
-class ListKeys : public QObject {
-public:
-    ListKeys(QLineEdit* filter, QTreeView* list, std::function<void()> recall)
-        : QObject(list), filter_(filter), list_(list), recall_(std::move(recall)) {
-        filter->installEventFilter(this);
-        list->installEventFilter(this);
-    }
-
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override {
-        if (event->type() != QEvent::KeyPress)
-            return false;
-        auto* key = static_cast<QKeyEvent*>(event);
-        if (watched == list_ && (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter)) {
-            recall_();
-            return true;
-        }
-        if (watched == list_) {
-            const QString text = key->text();
-            const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
-            if (plain && !text.isEmpty() && text.at(0).isPrint()) {
-                filter_->setFocus();
-                filter_->insert(text);
-                return true;
-            }
-        } else if (watched == filter_ && (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up)) {
-            list_->setFocus();
-            if (!list_->currentIndex().isValid() && list_->model()->rowCount() > 0)
-                list_->setCurrentIndex(list_->model()->index(0, 0));
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QLineEdit* filter_;
-    QTreeView* list_;
-    std::function<void()> recall_;
-};
 
 } // namespace
 
@@ -142,7 +105,8 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     list->header()->setStretchLastSection(true);
     list->setColumnWidth(PatchListModel::NameColumn, 160);
     list->setColumnWidth(PatchListModel::KindColumn, 120);
-    new ListKeys(filterBox, list, [this] { RecallClick(); });
+    filterBox->installEventFilter(this);
+    list->installEventFilter(this);
 
     groupBox = new QComboBox(this);
     groupBox->setObjectName(QStringLiteral("groupBox"));
@@ -198,8 +162,10 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
         Qt::QueuedConnection);
     connect(list->selectionModel(), &QItemSelectionModel::currentRowChanged, this,
             [this] { fillGroups(); });
-    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this,
-            [this] { updateButtons(); });
+    connect(list->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+        fillGroups();
+        updateButtons();
+    });
     connect(&filter_, &QAbstractItemModel::modelReset, this, [this] { updateButtons(); });
     connect(&filter_, &QAbstractItemModel::layoutChanged, this, [this] { updateButtons(); });
     connect(list, &QAbstractItemView::doubleClicked, this, [this] { RecallClick(); });
@@ -209,10 +175,7 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     auto* remove = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, [this] { DeleteSelected(); });
     connect(recallButton, &QPushButton::clicked, this, [this] { RecallClick(); });
-    connect(renameButton, &QPushButton::clicked, this, [this] {
-        if (list->currentIndex().isValid())
-            list->edit(list->currentIndex().siblingAtColumn(PatchListModel::NameColumn));
-    });
+    connect(renameButton, &QPushButton::clicked, this, [this] { startRename(); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { DeleteSelected(); });
     connect(duplicateButton, &QPushButton::clicked, this, [this] { DuplicateCurrent(); });
     connect(importButton, &QPushButton::clicked, this, [this] { ImportClick(); });
@@ -226,8 +189,101 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     updateButtons();
 }
 
+// The boxes asked during a command open over this window.
+class LibraryWindow::Asking {
+public:
+    explicit Asking(LibraryWindow& window)
+        : prompts_(window.prompts_, &window), questions_(window.questions_, &window) {}
+
+private:
+    AskingWindow::Scope prompts_;
+    AskingWindow::Scope questions_;
+};
+
 template <class Handler> void LibraryWindow::guarded(Handler handler) {
+    const Asking asking(*this);
     HandlerErrors::Guard(prompts_, handler);
+}
+
+bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() != QEvent::KeyPress || (watched != list && watched != filterBox))
+        return false;
+    auto* key = static_cast<QKeyEvent*>(event);
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    if (watched == filterBox) {
+        // The arrow keys go down into the list, choosing a row when none is chosen; Return
+        // recalls the chosen patch, or the first one listed.
+        if (key->key() == Qt::Key_Down || key->key() == Qt::Key_Up) {
+            list->setFocus();
+            if (!list->selectionModel()->hasSelection())
+                chooseRow(key->key() == Qt::Key_Down ? 0 : filter_.rowCount() - 1);
+            return true;
+        }
+        if (enter && key->modifiers() == Qt::NoModifier) {
+            if (!list->selectionModel()->hasSelection())
+                chooseRow(0);
+            RecallClick();
+            return true;
+        }
+        return false;
+    }
+    // A key the name's editor passed on reaches the list too: Return that ends an edit only
+    // ends it, and the editor's own keys are not the list's.
+    if (QWidget* focus = QApplication::focusWidget();
+        focus && focus != list && list->isAncestorOf(focus))
+        return false;
+    if (enter) {
+        RecallClick();
+        return true;
+    }
+    if (key->key() == Qt::Key_F2) {
+        startRename();
+        return true;
+    }
+    // Printable text typed in the list goes to the filter box, so the list filters as one types.
+    const QString text = key->text();
+    const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+    if (plain && !text.isEmpty() && text.at(0).isPrint()) {
+        filterBox->setFocus();
+        filterBox->insert(text);
+        return true;
+    }
+    return false;
+}
+
+void LibraryWindow::chooseRow(int row) {
+    if (row < 0 || row >= filter_.rowCount())
+        return;
+    list->selectionModel()->setCurrentIndex(
+        filter_.index(row, 0), QItemSelectionModel::ClearAndSelect | QItemSelectionModel::Rows);
+    list->scrollTo(list->currentIndex());
+}
+
+void LibraryWindow::startRename() {
+    const QModelIndex chosen = chosenRow();
+    if (!chosen.isValid())
+        return;
+    list->setCurrentIndex(chosen);
+    const QModelIndex name = chosen.siblingAtColumn(PatchListModel::NameColumn);
+    list->edit(name);
+}
+
+QModelIndex LibraryWindow::chosenRow() const {
+    const QItemSelectionModel* selection = list->selectionModel();
+    const QModelIndex current = list->currentIndex();
+    if (current.isValid() && selection->isRowSelected(current.row(), current.parent()))
+        return current.siblingAtColumn(PatchListModel::NameColumn);
+    QModelIndexList rows = selection->selectedRows(PatchListModel::NameColumn);
+    if (rows.isEmpty())
+        return {};
+    return *std::min_element(
+        rows.cbegin(), rows.cend(),
+        [](const QModelIndex& a, const QModelIndex& b) { return a.row() < b.row(); });
+}
+
+QString LibraryWindow::ChosenName() const {
+    const QModelIndex chosen = chosenRow();
+    return chosen.isValid() ? chosen.data().toString() : QString();
 }
 
 QString LibraryWindow::CurrentName() const {
@@ -297,7 +353,7 @@ void LibraryWindow::say(const QString& text) {
 }
 
 void LibraryWindow::RenameCurrent(const QString& to) {
-    guarded([&] { rename(CurrentName(), to); });
+    guarded([&] { rename(ChosenName(), to); });
 }
 
 void LibraryWindow::rename(const QString& from, const QString& to) {
@@ -307,18 +363,24 @@ void LibraryWindow::rename(const QString& from, const QString& to) {
         throw EMorvishError(problem.toStdString());
     // The question goes by what the file holds now.
     watcher_.checkNow();
-    if (model_.rowOf(to) >= 0 && QString::compare(from, to, Qt::CaseInsensitive) != 0) {
+    const QString held = PatchLibrary::HeldName(watcher_.bytes(), to);
+    if (!held.isEmpty() && QString::compare(from, to, Qt::CaseInsensitive) != 0) {
         const LibraryWatcher::Hold hold(&watcher_);
-        if (!prompts_.AskUser(to + QLatin1String(OverwriteQuestion), 1))
+        if (!prompts_.AskUser(held + QLatin1String(OverwriteQuestion), 1))
             return;
     }
     if (!edit([&](const QByteArray& bytes) { return PatchLibrary::Renamed(bytes, from, to); }))
         return;
-    Select({to});
+    // The renamed patch stays chosen and in sight, even when its new name leaves the filter.
+    if (!Select({to}) && !filterBox->text().isEmpty()) {
+        filterBox->clear();
+        Select({to});
+    }
     say(QStringLiteral("Renamed \"%1\" to \"%2\".").arg(from, to));
 }
 
 void LibraryWindow::DeleteSelected() {
+    const Asking asking(*this);
     const QStringList names = SelectedNames();
     if (names.isEmpty())
         return;
@@ -336,7 +398,8 @@ void LibraryWindow::DeleteSelected() {
 }
 
 void LibraryWindow::DuplicateCurrent() {
-    const QString name = CurrentName();
+    const Asking asking(*this);
+    const QString name = ChosenName();
     if (name.isEmpty())
         return;
     QString copy;
@@ -350,6 +413,7 @@ void LibraryWindow::DuplicateCurrent() {
 }
 
 void LibraryWindow::ImportClick() {
+    const Asking asking(*this);
     QString path;
     {
         const LibraryWatcher::Hold hold(&watcher_);
@@ -362,10 +426,15 @@ void LibraryWindow::ImportClick() {
         prompts_.Error(QString::fromLatin1(NotRead).arg(Native(path)));
         return;
     }
+    if (!PatchLibrary::IsLibrary(*bytes)) {
+        prompts_.Error(QString::fromLatin1(NoLibrary).arg(Native(path)));
+        return;
+    }
     mergeInto(watcher_.path(), PatchLibrary::Read(*bytes), QStringLiteral("Imported"));
 }
 
 void LibraryWindow::ExportClick() {
+    const Asking asking(*this);
     std::vector<PatchLibrary::Patch> chosen;
     for (const QString& name : SelectedNames())
         if (const int row = model_.rowOf(name); row >= 0)
@@ -383,6 +452,10 @@ void LibraryWindow::ExportClick() {
         prompts_.Error(QLatin1String(SameFile));
         return;
     }
+    if (!PatchLibrary::CanExportInto(IniFile::ReadBytes(path).value_or(QByteArray()))) {
+        prompts_.Error(QString::fromLatin1(NoExportTarget).arg(Native(path)));
+        return;
+    }
     mergeInto(path, chosen, QStringLiteral("Exported"));
 }
 
@@ -390,24 +463,29 @@ void LibraryWindow::mergeInto(const QString& path, const std::vector<PatchLibrar
                               const QString& done) {
     // The questions come first, with no lock held; the write then applies their answers to the
     // file as it is by then. A clash that arose meanwhile keeps both patches: nothing is lost.
+    // The questions name the patch as the target spells it, and a target other than the
+    // library itself by its file.
+    const QString exportFile = path == watcher_.path() ? QString() : Native(path);
     QHash<QString, PatchLibrary::ClashAnswer> answers;
     {
         const LibraryWatcher::Hold hold(&watcher_);
         const QByteArray now = IniFile::ReadBytes(path).value_or(QByteArray());
-        const auto plan = PatchLibrary::Merged(now, incoming, [&](const QString& name) {
-            const PatchLibrary::ClashAnswer answer = questions_.AskClash(name);
-            answers.insert(name, answer);
-            return answer;
-        });
+        const auto plan =
+            PatchLibrary::Merged(now, incoming, [&](const QString& name, const QString& held) {
+                const PatchLibrary::ClashAnswer answer = questions_.AskClash(held, exportFile);
+                answers.insert(name, answer);
+                return answer;
+            });
         if (plan.cancelled)
             return;
     }
     PatchLibrary::MergeResult result;
     try {
         LibraryStore::Edit(path, [&](const QByteArray& bytes) {
-            result = PatchLibrary::Merged(bytes, incoming, [&](const QString& name) {
-                return answers.value(name, {PatchLibrary::Clash::KeepBoth, false, false});
-            });
+            result =
+                PatchLibrary::Merged(bytes, incoming, [&](const QString& name, const QString&) {
+                    return answers.value(name, {PatchLibrary::Clash::KeepBoth, false, false});
+                });
             return result.file;
         });
     } catch (const std::exception& error) {
@@ -430,7 +508,7 @@ void LibraryWindow::mergeInto(const QString& path, const std::vector<PatchLibrar
 }
 
 void LibraryWindow::RecallClick() {
-    const QString name = CurrentName();
+    const QString name = ChosenName();
     if (name.isEmpty() || groupBox->currentIndex() < 0)
         return;
     const int group = groupBox->currentData().toInt();
@@ -442,7 +520,7 @@ void LibraryWindow::RecallClick() {
 
 void LibraryWindow::fillGroups() {
     const int chosen = groupBox->currentIndex() >= 0 ? groupBox->currentData().toInt() : -1;
-    const int row = model_.rowOf(CurrentName());
+    const int row = model_.rowOf(ChosenName());
     const auto kind = row >= 0 ? model_.kind(row) : PatchLibrary::Kind::Other;
     const int count = static_cast<int>(ParameterMap::groups().size());
     std::vector<int> order;
@@ -461,11 +539,8 @@ void LibraryWindow::fillGroups() {
 }
 
 void LibraryWindow::updateButtons() {
-    const bool current = list->currentIndex().isValid();
+    // The commands act on the chosen patches only: with none chosen there is nothing to act on.
     const bool selected = list->selectionModel()->hasSelection();
-    recallButton->setEnabled(current);
-    renameButton->setEnabled(current);
-    duplicateButton->setEnabled(current);
-    deleteButton->setEnabled(selected);
-    exportButton->setEnabled(selected);
+    for (QPushButton* b : {recallButton, renameButton, deleteButton, duplicateButton, exportButton})
+        b->setEnabled(selected);
 }

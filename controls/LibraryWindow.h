@@ -34,7 +34,9 @@ public:
     PatchListModel& Model() { return model_; }
     PatchFilterModel& Filter() { return filter_; }
 
-    // The commands, on the current patch or the selected ones.
+    // The commands act only on chosen (selected) patches. Rename, Duplicate and Recall take the
+    // chosen patch: the current row when it is selected (with several selected, the one last
+    // clicked or moved to), else the first selected row.
     void RenameCurrent(const QString& to);
     void DeleteSelected();
     void DuplicateCurrent();
@@ -47,6 +49,8 @@ public:
     bool Select(const QStringList& names);
     QStringList SelectedNames() const;
     QString CurrentName() const;
+    // The chosen patch the single-patch commands act on; empty when no row is selected.
+    QString ChosenName() const;
 
     QLineEdit* filterBox = nullptr;
     QComboBox* kindBox = nullptr;
@@ -60,7 +64,18 @@ public:
     QPushButton* exportButton = nullptr;
     QLabel* statusLine = nullptr;
 
+protected:
+    // Down, Up and Return in the find box; Return, F2 and typed text in the list.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
+    class Asking;
+
+    QModelIndex chosenRow() const;
+    // Makes the row of the list current and the only one selected.
+    void chooseRow(int row);
+    // Opens the chosen patch's name for editing.
+    void startRename();
     void fileChanged(const QByteArray& bytes);
     void rename(const QString& from, const QString& to);
     // One write of the library; true when it was written. An error goes to the error box.

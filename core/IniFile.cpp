@@ -244,6 +244,10 @@ std::vector<EntrySpan> Entries(const QByteArray& file, const QString& section) {
     return entries;
 }
 
+bool HasSection(const QByteArray& file, const QString& section) {
+    return ScanSection(file, section.toLatin1(), [](const EntryLine&) { return true; }).found;
+}
+
 QByteArray WithNewEntries(const QByteArray& file, const QString& section,
                           const std::vector<std::pair<QString, QString>>& entries) {
     if (entries.empty())

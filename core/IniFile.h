@@ -39,6 +39,9 @@ struct EntrySpan {
 // Every key line of the first section of that name, in file order, a key seen twice included.
 std::vector<EntrySpan> Entries(const QByteArray& file, const QString& section);
 
+// Whether the file has a header of that section (with or without entries).
+bool HasSection(const QByteArray& file, const QString& section);
+
 // The file with new key lines added, as WithValue adds one: after the section's last entry,
 // or in a new section at the end. The keys are taken to be new; nothing is looked up.
 QByteArray WithNewEntries(const QByteArray& file, const QString& section,

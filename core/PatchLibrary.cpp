@@ -211,11 +211,38 @@ QByteArray Removed(const QByteArray& file, const QStringList& names) {
     return Rebuilt(file, entries, drop, {}, {});
 }
 
-QString FreeName(const QString& base, const QSet<QString>& taken) {
-    for (int n = 2;; ++n) {
-        const QString name = base + QLatin1Char(' ') + QString::number(n);
-        if (!taken.contains(Folded(name)))
-            return name;
+QString HeldName(const QByteArray& file, const QString& name) {
+    const QString folded = Folded(name);
+    for (const auto& e : IniText::Entries(file, section()))
+        if (QString key = KeyOf(file, e); Folded(key) == folded)
+            return key;
+    return {};
+}
+
+bool IsLibrary(const QByteArray& file) {
+    return IniText::HasSection(file, section());
+}
+
+bool CanExportInto(const QByteArray& file) {
+    return file.trimmed().isEmpty() || IsLibrary(file);
+}
+
+QString FreeName(const QString& name, const QSet<QString>& taken) {
+    // The number a name ends in: digits after its last blank, few enough to count on from.
+    QString stem = name;
+    long long n = 2;
+    const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
+    const qsizetype digits = name.size() - blank - 1;
+    if (blank > 0 && digits > 0 && digits <= 9 &&
+        std::all_of(name.cbegin() + blank + 1, name.cend(),
+                    [](QChar c) { return c >= u'0' && c <= u'9'; })) {
+        stem = name.left(blank);
+        n = name.mid(blank + 1).toLongLong() + 1;
+    }
+    for (;; ++n) {
+        const QString candidate = stem + QLatin1Char(' ') + QString::number(n);
+        if (!taken.contains(Folded(candidate)))
+            return candidate;
     }
 }
 
@@ -239,7 +266,7 @@ QByteArray Duplicated(const QByteArray& file, const QString& name, QString* copy
 }
 
 MergeResult Merged(const QByteArray& file, const std::vector<Patch>& incoming,
-                   const std::function<ClashAnswer(const QString& name)>& ask) {
+                   const AskClash& ask) {
     MergeResult result;
     const auto entries = IniText::Entries(file, section());
     // Folded name to the entry that counts: an index into `entries`, or -1 - the index of an
@@ -275,7 +302,9 @@ MergeResult Merged(const QByteArray& file, const std::vector<Patch>& incoming,
             add(patch.name, patch.value);
             continue;
         }
-        const ClashAnswer answer = forAll ? *forAll : ask(patch.name);
+        const QString held = *found >= 0 ? KeyOf(file, entries[static_cast<std::size_t>(*found)])
+                                         : additions[static_cast<std::size_t>(-1 - *found)].first;
+        const ClashAnswer answer = forAll ? *forAll : ask(patch.name, held);
         if (answer.cancel) {
             result.cancelled = true;
             result.file = file;

@@ -46,9 +46,20 @@ QByteArray Renamed(const QByteArray& file, const QString& from, const QString& t
 // The file without the lines of the named entries (every line of each name).
 QByteArray Removed(const QByteArray& file, const QStringList& names);
 
-// `base` followed by the lowest number from 2 up that makes a name not in `taken` (case-folded
-// names).
-QString FreeName(const QString& base, const QSet<QString>& taken);
+// How the file spells the patch `name` (its first line, letter case ignored); empty when it
+// holds none. Questions about a name already taken name it so.
+QString HeldName(const QByteArray& file, const QString& name);
+
+// Whether the bytes are a patch library: they have a patch section, which may be empty.
+bool IsLibrary(const QByteArray& file);
+// Whether patches may be exported into a file holding these bytes: a library, or nothing but
+// blanks (a new file).
+bool CanExportInto(const QByteArray& file);
+
+// A name for a copy of `name` that is not in `taken` (case-folded names). A name ending in a
+// blank and a number counts on from that number ("bass 2" gives "bass 3"); any other name is
+// followed by " 2". The first number whose name is free is used.
+QString FreeName(const QString& name, const QSet<QString>& taken);
 
 // The file with a copy of `name` under a free name; `copyName` receives that name.
 QByteArray Duplicated(const QByteArray& file, const QString& name, QString* copyName);
@@ -68,11 +79,13 @@ struct MergeResult {
     QStringList invalid; // "name: reason" of each entry that was not taken
 };
 
+// Asked about an incoming patch `name` whose name the file holds, spelled there as `held`.
+using AskClash = std::function<ClashAnswer(const QString& name, const QString& held)>;
+
 // The file with `incoming` patches added, as an import or an export makes them: a new name is
 // added at the section's end, a name already present goes by `ask` (Replace changes its value
 // in place; Keep both adds the patch under a free name). Patches whose name or value cannot be
 // stored are left out and listed.
-MergeResult Merged(const QByteArray& file, const std::vector<Patch>& incoming,
-                   const std::function<ClashAnswer(const QString& name)>& ask);
+MergeResult Merged(const QByteArray& file, const std::vector<Patch>& incoming, const AskClash& ask);
 
 } // namespace PatchLibrary

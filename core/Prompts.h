@@ -1,12 +1,14 @@
 #pragma once
 
+#include "core/AskingWindow.h"
+
 #include <QString>
 
 #include <exception>
 
 // The boxes the program puts before the user: its error box and its questions. The window
-// shows real boxes; tests hand it one that records them.
-class Prompts {
+// shows real boxes; tests hand it one that records them. The boxes open over the asking window.
+class Prompts : public AskingWindow {
 public:
     virtual ~Prompts() = default;
 

@@ -8,7 +8,11 @@
 #include "core/LibraryWatcher.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QDir>
 #include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
 #include <QTreeView>
 #include <QUndoStack>
 
@@ -20,8 +24,10 @@ using PatchLibrary::ClashAnswer;
 
 class RecordingLibraryQuestions : public LibraryQuestions {
 public:
-    ClashAnswer AskClash(const QString& name) override {
-        clashes.append(name);
+    ClashAnswer AskClash(const QString& held, const QString& exportFile) override {
+        clashes.append(held);
+        clashTexts.append(ClashText(held, exportFile));
+        clashWindows.push_back(Window());
         return answer;
     }
     QString ChooseLibraryFile(bool forExport) override {
@@ -29,7 +35,9 @@ public:
         return file;
     }
 
-    QStringList clashes;
+    QStringList clashes; // the names as the target spells them
+    QStringList clashTexts;
+    std::vector<QObject*> clashWindows;
     ClashAnswer answer{Clash::Skip, false, false};
     std::vector<bool> chosenForExport;
     QString file;
@@ -54,6 +62,9 @@ protected:
         // Active, so that its keys (Return, Delete) reach it.
         form->LibraryManager->activateWindow();
         EXPECT_TRUE(QTest::qWaitForWindowActive(form->LibraryManager));
+        // Its parent being active counts as its being active too: wait for the window itself.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [this] { return QApplication::activeWindow() == form->LibraryManager; }));
         return *form->LibraryManager;
     }
 
@@ -76,6 +87,25 @@ protected:
     // The library with one more patch at the end of its patch section.
     static QByteArray withPatch(const char* name) {
         return QByteArray(Library).replace("[other]", QByteArray(name) + "=0102\r\n[other]");
+    }
+
+    // Clicks the patch's row, with Ctrl to add it to the chosen ones or take it away.
+    void clickRow(const QString& name, Qt::KeyboardModifiers modifiers = {}) {
+        QTreeView* list = form->LibraryManager->list;
+        const int row = static_cast<int>(listed().indexOf(name));
+        ASSERT_GE(row, 0) << name.toStdString();
+        const QRect rect = list->visualRect(list->model()->index(row, 0));
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, modifiers, rect.center());
+    }
+
+    // How many of the commands on chosen patches are enabled (they go together).
+    int commandsEnabled() const {
+        const LibraryWindow& w = *form->LibraryManager;
+        int enabled = 0;
+        for (const QPushButton* b :
+             {w.recallButton, w.renameButton, w.deleteButton, w.duplicateButton, w.exportButton})
+            enabled += b->isEnabled() ? 1 : 0;
+        return enabled;
     }
 
     RecordingLibraryQuestions libraryQuestions;
@@ -121,6 +151,171 @@ TEST_F(LibraryWindowTest, ListsFiltersAndRecallsIntoAGroupAsOneUndoStep) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(LibraryWindowTest, CommandsActOnlyOnChosenRowsAndFindLeadsIntoTheList) {
+    LibraryWindow& w = open();
+    ASSERT_TRUE(w.Select({"voice"}));
+    EXPECT_EQ(commandsEnabled(), 5);
+
+    // Typing in Find drops the chosen row that no longer matches: nothing is chosen, so no
+    // command acts, F2 included.
+    w.filterBox->setFocus();
+    QTest::keyClicks(w.filterBox, "a");
+    ASSERT_EQ(listed(), (QStringList{"Bass line", "hat"}));
+    EXPECT_TRUE(w.SelectedNames().isEmpty());
+    EXPECT_EQ(commandsEnabled(), 0);
+    const int steps = form->History().Stack().count();
+    bus->clearSent();
+    w.RecallClick();
+    w.DuplicateCurrent();
+    w.RenameCurrent("x");
+    w.list->setFocus();
+    QTest::keyClick(w.list, Qt::Key_F2);
+    EXPECT_EQ(w.list->findChild<QLineEdit*>(), nullptr);
+    EXPECT_TRUE(bus->sent().empty());
+    EXPECT_EQ(form->History().Stack().count(), steps);
+    EXPECT_EQ(libraryBytes(), Library);
+
+    // Down from Find goes into the list and chooses the first row, Up the last; a chosen row
+    // stays chosen.
+    const struct {
+        Qt::Key key;
+        bool clearFirst;
+        QStringList chosen;
+    } moves[] = {{Qt::Key_Down, true, {"Bass line"}},
+                 {Qt::Key_Up, false, {"Bass line"}},
+                 {Qt::Key_Up, true, {"hat"}}};
+    for (const auto& m : moves) {
+        if (m.clearFirst)
+            w.list->clearSelection();
+        w.filterBox->setFocus();
+        QTest::keyClick(w.filterBox, m.key);
+        EXPECT_TRUE(w.list->hasFocus());
+        EXPECT_EQ(w.SelectedNames(), m.chosen);
+        EXPECT_EQ(commandsEnabled(), 5);
+    }
+
+    // Return in Find recalls the chosen patch, or the first listed when none is chosen.
+    const struct {
+        bool clearFirst;
+        const char* status;
+        std::size_t sequences;
+    } returns[] = {{false, "Recalled \"hat\" into ER-1 Close Hihat.", 6},
+                   {true, "Recalled \"Bass line\" into EA-1 Part 1.", 17}};
+    for (const auto& r : returns) {
+        if (r.clearFirst)
+            w.list->clearSelection();
+        bus->clearSent();
+        w.filterBox->setFocus();
+        QTest::keyClick(w.filterBox, Qt::Key_Return);
+        EXPECT_EQ(w.statusLine->text(), r.status);
+        EXPECT_EQ(sentSequences().size(), r.sequences) << r.status;
+    }
+    EXPECT_EQ(w.SelectedNames(), QStringList{"Bass line"});
+
+    // With nothing listed, Return in Find does nothing.
+    QTest::keyClicks(w.filterBox, "zzz");
+    bus->clearSent();
+    QTest::keyClick(w.filterBox, Qt::Key_Return);
+    EXPECT_TRUE(bus->sent().empty());
+    EXPECT_EQ(commandsEnabled(), 0);
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(LibraryWindowTest, WithSeveralRowsChosenRecallTakesTheCurrentOne) {
+    LibraryWindow& w = open();
+    clickRow("Bass line");
+    clickRow("voice", Qt::ControlModifier);
+    EXPECT_EQ(w.SelectedNames().size(), 2);
+    EXPECT_EQ(commandsEnabled(), 5);
+    QTest::keyClick(w.list, Qt::Key_Return);
+    EXPECT_TRUE(w.statusLine->text().startsWith("Recalled \"voice\" into ER-1 Synth"))
+        << w.statusLine->text().toStdString();
+
+    // Taking the current row away leaves the other chosen one to act on.
+    clickRow("voice", Qt::ControlModifier);
+    ASSERT_EQ(w.SelectedNames(), QStringList{"Bass line"});
+    QTest::mouseClick(w.recallButton, Qt::LeftButton);
+    EXPECT_EQ(w.statusLine->text(), "Recalled \"Bass line\" into EA-1 Part 1.");
+    QTest::mouseClick(w.duplicateButton, Qt::LeftButton);
+    EXPECT_EQ(w.statusLine->text(), "Duplicated \"Bass line\" as \"Bass line 2\".");
+    EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(LibraryWindowTest, ReturnThatEndsANameEditOnlyEndsIt) {
+    LibraryWindow& w = open();
+    // Enough patches that the list scrolls.
+    QByteArray many;
+    for (int i = 0; i < 100; ++i)
+        many += QStringLiteral("p%1=0102\r\n").arg(i, 3, 10, QChar('0')).toLatin1();
+    ASSERT_TRUE(WindowSupport::WriteLibraryFile(
+        libraryPath(), QByteArray(Library).replace("[other]", many + "[other]")));
+    ASSERT_TRUE(HandleEventsUntil([&] { return listed().size() == 103; }, 2s));
+    const struct {
+        const char* what;
+        const char* from;
+        const char* typed;
+        bool answer;
+        const char* shown; // the name listed afterwards, chosen and in sight
+        int errors, questions;
+    } cases[] = {
+        {"a name the file cannot hold", "hat", ";hat", true, "hat", 1, 0},
+        {"overwrite answered No", "hat", "VOICE", false, "hat", 1, 1},
+        {"a new name sorted to the end", "Bass line", "zz top", true, "zz top", 1, 1},
+        {"a new name outside the filter", "hat", "snare", true, "snare", 1, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        answer = c.answer;
+        if (QString(c.what).contains("filter"))
+            w.filterBox->setText("ha");
+        ASSERT_TRUE(w.Select({c.from}));
+        const int steps = form->History().Stack().count();
+        bus->clearSent();
+        w.list->setFocus();
+        QTest::keyClick(w.list, Qt::Key_F2);
+        auto* editor = w.list->findChild<QLineEdit*>();
+        ASSERT_NE(editor, nullptr);
+        QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(editor, c.typed);
+        QTest::keyClick(editor, Qt::Key_Return);
+        HandleEventsFor(200ms);
+        EXPECT_TRUE(bus->sent().empty());
+        EXPECT_EQ(form->History().Stack().count(), steps);
+        EXPECT_FALSE(w.statusLine->text().startsWith("Recalled"));
+        EXPECT_EQ(errors.size(), c.errors);
+        EXPECT_EQ(questions.size(), c.questions);
+        EXPECT_EQ(w.SelectedNames(), QStringList{c.shown});
+        const QRect row = w.list->visualRect(w.list->currentIndex());
+        EXPECT_TRUE(w.list->viewport()->rect().contains(row));
+    }
+    EXPECT_EQ(questions.value(0), "voice already exists. Do you want to overwrite?");
+    EXPECT_EQ(w.filterBox->text(), "");
+}
+
+TEST_F(LibraryWindowTest, UndoAndRedoWorkFromTheLibraryWindow) {
+    LibraryWindow& w = open();
+    ASSERT_EQ(QApplication::activeWindow(), &w); // so the main window's keys do not count
+    const QStringList before = captionsOf("er1oh");
+    ASSERT_TRUE(w.Select({"hat"}));
+    w.groupBox->setCurrentIndex(w.groupBox->findText("ER-1 Open Hihat"));
+    w.list->setFocus();
+    QTest::keyClick(w.list, Qt::Key_Return);
+    const QStringList recalled = captionsOf("er1oh");
+    ASSERT_NE(recalled, before);
+    const struct {
+        Qt::KeyboardModifiers modifiers;
+        const QStringList& shows;
+    } steps[] = {{Qt::ControlModifier, before},
+                 {Qt::ControlModifier | Qt::ShiftModifier, recalled}};
+    for (const auto& step : steps) {
+        bus->clearSent();
+        QTest::keyClick(w.list, Qt::Key_Z, step.modifiers);
+        EXPECT_EQ(captionsOf("er1oh"), step.shows);
+        EXPECT_EQ(sentSequences().size(), 4u); // the fields the recall changed
+    }
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(LibraryWindowTest, RenameDeleteAndDuplicateWriteTheFileAndTheNameBoxFollows) {
     LibraryWindow& w = open();
     ASSERT_TRUE(w.Select({"hat"}));
@@ -142,7 +337,7 @@ TEST_F(LibraryWindowTest, RenameDeleteAndDuplicateWriteTheFileAndTheNameBoxFollo
     // A rename onto another name (case ignored) asks; No changes nothing.
     answer = false;
     w.RenameCurrent("VOICE");
-    EXPECT_EQ(questions, QStringList{"VOICE already exists. Do you want to overwrite?"});
+    EXPECT_EQ(questions, QStringList{"voice already exists. Do you want to overwrite?"});
     EXPECT_EQ(listed(), (QStringList{"Bass line", "Hat 909", "voice"}));
 
     // Delete asks, naming how many.
@@ -171,7 +366,10 @@ TEST_F(LibraryWindowTest, ImportAsksOnClashesListsInvalidEntriesAndExportMerges)
     libraryQuestions.file = other;
     libraryQuestions.answer = {Clash::KeepBoth, false, false};
     QTest::mouseClick(w.importButton, Qt::LeftButton);
-    EXPECT_EQ(libraryQuestions.clashes, QStringList{"HAT"});
+    // The question names the patch as the library spells it, over the library window.
+    EXPECT_EQ(libraryQuestions.clashTexts,
+              QStringList{"The library already holds a patch \"hat\"."});
+    EXPECT_EQ(libraryQuestions.clashWindows, std::vector<QObject*>{&w});
     EXPECT_EQ(libraryBytes(), "; kept\r\n[patch]\r\nhat=102030400140\r\n"
                               "Bass line=190000007F000040640040404000194B00\r\n"
                               "voice=024B4B0000407F400040\r\nHAT 2=00007F000000\r\nnew=0102\r\n"
@@ -180,6 +378,7 @@ TEST_F(LibraryWindowTest, ImportAsksOnClashesListsInvalidEntriesAndExportMerges)
     ASSERT_EQ(prompts.questions.size(), 1);
     EXPECT_TRUE(prompts.questions[0].contains("bad: an odd number of digits"))
         << prompts.questions[0].toStdString();
+    EXPECT_EQ(prompts.askingWindows, std::vector<QObject*>{&w});
     EXPECT_EQ(w.statusLine->text(),
               "Imported 2 patches: 1 new, 0 replaced, 1 under new names, 0 skipped.");
     EXPECT_EQ(listed(), (QStringList{"Bass line", "hat", "HAT 2", "new", "voice"}));
@@ -194,7 +393,38 @@ TEST_F(LibraryWindowTest, ImportAsksOnClashesListsInvalidEntriesAndExportMerges)
     QFile shared(target);
     ASSERT_TRUE(shared.open(QIODevice::ReadOnly));
     EXPECT_EQ(shared.readAll(), "[patch]\nvoice=024B4B0000407F400040\nnew=0102\n");
+    // Its question speaks of the target file.
+    EXPECT_EQ(libraryQuestions.clashTexts.last(),
+              QString("The file %1 already holds a patch \"voice\".")
+                  .arg(QDir::toNativeSeparators(target)));
     EXPECT_TRUE(errors.isEmpty());
+}
+
+TEST_F(LibraryWindowTest, AFileThatIsNoLibraryIsRefusedAndNothingIsWritten) {
+    LibraryWindow& w = open();
+    const QString text = dir.filePath("notes.txt");
+    const QByteArray notes = "hat=102030400140\nshopping list\n";
+    ASSERT_TRUE(WindowSupport::WriteLibraryFile(text, notes));
+    libraryQuestions.file = text;
+    w.statusLine->clear();
+    QTest::mouseClick(w.importButton, Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors[0], QString("%1 is no patch library: it has no [patch] section.")
+                             .arg(QDir::toNativeSeparators(text)));
+    EXPECT_EQ(w.statusLine->text(), "");
+    EXPECT_EQ(libraryBytes(), Library);
+
+    // Export into it is refused as well; the file stays as it was. The error box opens over
+    // the library window.
+    ASSERT_TRUE(w.Select({"hat"}));
+    QTest::mouseClick(w.exportButton, Qt::LeftButton);
+    ASSERT_EQ(errors.size(), 2);
+    EXPECT_TRUE(errors[1].endsWith("so nothing was exported into it.")) << errors[1].toStdString();
+    QFile file(text);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll(), notes);
+    EXPECT_EQ(prompts.askingWindows, (std::vector<QObject*>{&w, &w}));
+    EXPECT_TRUE(libraryQuestions.clashes.isEmpty());
 }
 
 TEST_F(LibraryWindowTest, AnotherProgramsChangeReachesTheListsButWaitsForAnOpenQuestion) {

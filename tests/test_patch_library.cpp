@@ -1,12 +1,14 @@
 #include "support/WriteProtection.h"
 
 #include "core/Errors.h"
+#include "core/LibraryQuestions.h"
 #include "core/LibraryStore.h"
 #include "core/PatchLibrary.h"
 #include "core/PatchListModel.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -23,8 +25,8 @@ QByteArray ReadAll(const QString& path) {
 }
 
 // Always the same answer to a clash.
-std::function<ClashAnswer(const QString&)> Answer(Clash clash) {
-    return [clash](const QString&) { return ClashAnswer{clash, false, false}; };
+AskClash Answer(Clash clash) {
+    return [clash](const QString&, const QString&) { return ClashAnswer{clash, false, false}; };
 }
 
 QByteArray Merge(const QByteArray& file, const std::vector<Patch>& incoming, Clash clash) {
@@ -130,7 +132,7 @@ TEST(PatchLibraryEdits, MergeListsInvalidEntriesAndAsksOnceForAll) {
                                        {"A", "11"},
                                        {"B", "22"},
                                        {"c", "7f"}},
-                                      [&](const QString& name) {
+                                      [&](const QString& name, const QString&) {
                                           ++asked;
                                           askedNames.append(name);
                                           return ClashAnswer{Clash::Replace, true, false};
@@ -146,11 +148,82 @@ TEST(PatchLibraryEdits, MergeListsInvalidEntriesAndAsksOnceForAll) {
     EXPECT_TRUE(result.invalid[3].startsWith("high: \"80\" is above 7F"));
 
     const MergeResult cancelled =
-        Merged("[patch]\na=01\n", {{"new", "01"}, {"a", "02"}}, [](const QString&) {
+        Merged("[patch]\na=01\n", {{"new", "01"}, {"a", "02"}}, [](const QString&, const QString&) {
             return ClashAnswer{{}, false, true};
         });
     EXPECT_TRUE(cancelled.cancelled);
     EXPECT_EQ(cancelled.file, "[patch]\na=01\n");
+}
+
+TEST(PatchLibraryNames, ACopyCountsOnFromTheNumberItsNameEndsIn) {
+    const struct {
+        const char* name;
+        QSet<QString> taken; // case-folded
+        const char* copy;
+    } cases[] = {
+        {"bass", {"bass"}, "bass 2"},
+        {"bass 2", {"bass", "bass 2"}, "bass 3"},
+        {"bass 2", {"bass 2", "bass 3", "bass 4"}, "bass 5"},
+        {"Bass 2", {"bass 2", "bass 3"}, "Bass 4"}, // taken names match in any case
+        {"TR 808", {"tr 808"}, "TR 809"},
+        {"bass 0", {"bass 0"}, "bass 1"},
+        {"bass2", {"bass2"}, "bass2 2"},       // no blank before the number
+        {"bass 2b", {"bass 2b"}, "bass 2b 2"}, // no number at the end
+        {"2", {"2"}, "2 2"},                   // a number alone is a name, not a count
+        {"x 1234567890", {"x 1234567890"}, "x 1234567890 2"}, // too long to count on from
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(FreeName(c.name, c.taken), c.copy) << c.name;
+    QString copy;
+    EXPECT_EQ(Duplicated("[patch]\nbass 2=01\n", "BASS 2", &copy),
+              "[patch]\nbass 2=01\nBASS 3=01\n");
+    EXPECT_EQ(copy, "BASS 3");
+}
+
+TEST(PatchLibraryNames, QuestionsNameThePatchAsTheTargetSpellsIt) {
+    const QByteArray file = "[other]\nTIGHT HAT=1\n[patch]\nTight hat=01\ntight HAT=02\n";
+    const struct {
+        const char* typed;
+        const char* held;
+    } cases[] = {{"tight HAT", "Tight hat"}, {"TIGHT HAT", "Tight hat"}, {"loose hat", ""}};
+    for (const auto& c : cases)
+        EXPECT_EQ(HeldName(file, c.typed), c.held) << c.typed;
+
+    // A merge asks with both the incoming name and the target's spelling, also of a name it
+    // has just added under a number.
+    QStringList asked;
+    Merged(file, {{"TIGHT hat", "03"}, {"tight hat 2", "04"}},
+           [&](const QString& name, const QString& held) {
+               asked << name + " / " + held;
+               return ClashAnswer{Clash::KeepBoth, false, false};
+           });
+    EXPECT_EQ(asked, (QStringList{"TIGHT hat / Tight hat", "tight hat 2 / TIGHT hat 2"}));
+
+    EXPECT_EQ(LibraryQuestions::ClashText("Tight hat", ""),
+              "The library already holds a patch \"Tight hat\".");
+    EXPECT_EQ(LibraryQuestions::ClashText("voice", "/tmp/share.lib"),
+              "The file /tmp/share.lib already holds a patch \"voice\".");
+}
+
+TEST(PatchLibraryNames, ALibraryIsAFileWithAPatchSection) {
+    const struct {
+        const char* what;
+        QByteArray file;
+        bool library, exportInto;
+    } cases[] = {
+        {"patches", "[patch]\na=01\n", true, true},
+        {"an empty section, any case, blanks around", "; x\n[ Patch ]\n[other]\n", true, true},
+        {"only invalid entries", "[patch]\nbad=XYZ\n", true, true},
+        {"another section only", "[setup]\na=1\n", false, false},
+        {"plain text", "hello\nworld\n", false, false},
+        {"binary", QByteArray("\x00\x01\xff[", 4), false, false},
+        {"empty", "", false, true},
+        {"blank lines", "\r\n\n", false, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(IsLibrary(c.file), c.library) << c.what;
+        EXPECT_EQ(CanExportInto(c.file), c.exportInto) << c.what;
+    }
 }
 
 TEST(PatchLibraryRead, FirstLineOfEachNameKindsAndPreviews) {

@@ -12,6 +12,7 @@
 class RecordingPrompts : public Prompts {
 public:
     bool AskUser(const QString& text, int kind) override {
+        askingWindows.push_back(Window());
         questions.append(text);
         questionKinds.push_back(kind);
         return onQuestion ? onQuestion(text, kind) : answer;
@@ -35,6 +36,8 @@ public:
     QStringList errors;
     QStringList questions;
     std::vector<int> questionKinds;
+    // The asking window of each error and question, in order (null: the active window).
+    std::vector<QObject*> askingWindows;
     bool answer = true;
     QStringList saveQuestions;
     SaveAnswer saveAnswer = SaveAnswer::Cancel;
@@ -47,6 +50,7 @@ public:
 
 protected:
     void ShowError(const QString& shownText) override {
+        askingWindows.push_back(Window());
         errors.append(shownText);
         if (onError)
             onError(shownText);
