@@ -52,7 +52,10 @@ QString BoxPrompts::ChooseSetupFile(bool forSaving, const QString& suggested) {
                        suggested, filter);
     dialog.setAcceptMode(forSaving ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     dialog.setFileMode(forSaving ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
-    dialog.setDefaultSuffix(QLatin1String(SetupFile::Extension));
+    // A name typed without the suffix gets it when saving; when opening it names the file as
+    // it is, since a setup saved or mailed without the suffix must still open.
+    if (forSaving)
+        dialog.setDefaultSuffix(QLatin1String(SetupFile::Extension));
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
     return dialog.selectedFiles().constFirst();

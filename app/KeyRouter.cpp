@@ -62,6 +62,8 @@ KeyRouter::~KeyRouter() {
 }
 
 bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
+    if (event->type() == QEvent::ShortcutOverride && !stopped_)
+        return keepsEscape(event);
     if (!isKey(event) || stopped_)
         return false;
     auto* widget = qobject_cast<QWidget*>(watched);
@@ -108,6 +110,18 @@ bool KeyRouter::eventFilter(QObject* watched, QEvent* event) {
         keyUp_(key, shift);
     }
     return nameBoxReturn;
+}
+
+bool KeyRouter::keepsEscape(QEvent* event) {
+    // An open drop-down list closes on Escape, as an open menu does; the window's Escape
+    // shortcut (All notes off) must not take the key from it first. Accepting the override
+    // hands the key to the list as an ordinary key press.
+    const auto* key = static_cast<const QKeyEvent*>(event);
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier ||
+        !QApplication::activePopupWidget())
+        return false;
+    event->accept();
+    return true;
 }
 
 bool KeyRouter::takenFromControl(QWidget* widget, const QKeyEvent* event, std::uint16_t key) {

@@ -16,7 +16,7 @@ class QWidget;
 // to the window: a press once, at the widget it was first sent to; a release also when it
 // lands in a popup or a box, so whatever its press started stops. Typing into the name box
 // plays nothing, and Return there picks no entry. The keys that play never reach a drop-down,
-// a button or a check box; Return presses those instead.
+// a button or a check box; Return presses those instead. Escape in an open list only closes it.
 class KeyRouter : public QObject {
     Q_OBJECT
 public:
@@ -51,6 +51,8 @@ protected:
 
 private:
     bool typesIntoNameBox(const QWidget* widget, const QKeyEvent* event) const;
+    // Whether an Escape shortcut override goes to an open popup instead of the shortcut.
+    static bool keepsEscape(QEvent* event);
     // Whether a key pressed on a drop-down, a button or a check box stays away from it: the
     // player's keys do, and Return, which it handles here as Space would.
     static bool takenFromControl(QWidget* widget, const QKeyEvent* event, std::uint16_t key);

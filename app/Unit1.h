@@ -236,8 +236,9 @@ public:
     QPushButton* LibraryButton(const QString& name) const;
 
     TParamGroup* currentGroup = nullptr;
-    std::uint8_t rxNrpnMsb() const { return decoder_.rxNrpnMsb; }
-    std::uint8_t rxNrpnLsb() const { return decoder_.rxNrpnLsb; }
+    // The received NRPN address in force on channel index `midiChannel`.
+    int rxNrpnMsb(int midiChannel) const { return decoder_.Address(midiChannel).msb; }
+    int rxNrpnLsb(int midiChannel) const { return decoder_.Address(midiChannel).lsb; }
     bool HintsShown() const { return showHints_; }
 
 protected:

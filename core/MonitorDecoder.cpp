@@ -119,16 +119,19 @@ QString Describe(const std::uint8_t* bytes, std::size_t count) {
     return text + channelText(channel);
 }
 
-void Decoder::flushHeld(ChannelState& state, int channel, std::vector<Line>& out) {
-    if (state.held.empty())
+void Decoder::flushHeld(std::vector<std::uint8_t>& held, const Address& address, int channel,
+                        std::vector<Line>& out) {
+    if (held.empty())
         return;
     // The held messages set an address (99, 98 or both) that no value followed yet.
-    const QString msb = state.msb < 0 ? QStringLiteral("?") : QString::number(state.msb);
-    const QString lsb = state.lsb < 0 ? QStringLiteral("?") : QString::number(state.lsb);
-    out.push_back(
-        {std::move(state.held), QStringLiteral("NRPN address %1:%2 without a value").arg(msb, lsb) +
-                                    channelText(channel)});
-    state.held.clear();
+    const auto half = [](int value) {
+        return value == Nrpn::ChannelAddresses::Unknown ? QStringLiteral("?")
+                                                        : QString::number(value);
+    };
+    out.push_back({std::move(held), QStringLiteral("NRPN address %1:%2 without a value")
+                                            .arg(half(address.msb), half(address.lsb)) +
+                                        channelText(channel)});
+    held.clear();
 }
 
 void Decoder::Feed(Direction direction, const std::uint8_t* bytes, std::size_t count,
@@ -142,42 +145,46 @@ void Decoder::Feed(Direction direction, const std::uint8_t* bytes, std::size_t c
         return;
     }
     const int channel = status & 0x0F;
-    ChannelState& state = channels_[direction == Direction::Out ? 0 : 1][std::size_t(channel)];
+    const std::size_t way = direction == Direction::Out ? 0 : 1;
+    Nrpn::ChannelAddresses& addresses = addresses_[way];
+    std::vector<std::uint8_t>& held = held_[way][std::size_t(channel)];
     const bool controller = (status & 0xF0) == 0xB0 && count >= 3;
     const int number = controller ? bytes[1] : -1;
     const int value = controller ? bytes[2] : 0;
 
     if (number == Nrpn::ControllerMsb || number == Nrpn::ControllerLsb) {
         // A second address byte of the same kind starts a new sequence.
-        const bool again = !state.held.empty() && state.held[state.held.size() - 2] == number;
-        if (again || (number == Nrpn::ControllerMsb && !state.held.empty()))
-            flushHeld(state, channel, out);
-        (number == Nrpn::ControllerMsb ? state.msb : state.lsb) = value;
-        state.held.insert(state.held.end(), bytes, bytes + 3);
+        const bool again = !held.empty() && held[held.size() - 2] == number;
+        if (again || (number == Nrpn::ControllerMsb && !held.empty()))
+            flushHeld(held, addresses.At(channel), channel, out);
+        addresses.Take(channel, number, value);
+        held.insert(held.end(), bytes, bytes + 3);
         return;
     }
     if (number == Nrpn::ControllerDataEntry) {
-        Line line{std::move(state.held), {}};
-        state.held.clear();
+        const Address& address = addresses.At(channel);
+        Line line{std::move(held), {}};
+        held.clear();
         const bool running = line.bytes.empty();
         line.bytes.insert(line.bytes.end(), bytes, bytes + 3);
-        if (state.msb < 0 || state.lsb < 0)
+        if (!address.known())
             line.meaning = QStringLiteral("Data entry = %1 without an NRPN address").arg(value);
         else
             line.meaning =
-                QStringLiteral("%1 = %2").arg(addressText(state.msb, state.lsb)).arg(value);
+                QStringLiteral("%1 = %2").arg(addressText(address.msb, address.lsb)).arg(value);
         line.meaning += channelText(channel);
-        if (running && state.msb >= 0 && state.lsb >= 0)
+        if (running && address.known())
             line.meaning += QStringLiteral(" (address kept)");
         out.push_back(std::move(line));
         return;
     }
-    flushHeld(state, channel, out);
+    flushHeld(held, addresses.At(channel), channel, out);
     out.push_back({{bytes, bytes + count}, Describe(bytes, count)});
 }
 
 void Decoder::Reset() {
-    channels_ = {};
+    addresses_ = {};
+    held_ = {};
 }
 
 } // namespace MonitorDecoder

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "Nrpn.h"
+
 #include <QString>
 
 #include <array>
@@ -14,7 +16,8 @@
 // its three messages are held back until the data entry arrives. Each direction and channel
 // has its own sequence in progress: messages of other channels may come in between. Any
 // other message on that channel and direction ends a sequence without its data entry; what
-// was held comes out first, as a line of its own.
+// was held comes out first, as a line of its own. The address in force is kept per channel
+// by the same rule reception follows (Nrpn::ChannelAddresses), one set for each direction.
 namespace MonitorDecoder {
 
 enum class Direction { Out, In };
@@ -40,14 +43,13 @@ public:
     void Reset();
 
 private:
-    struct ChannelState {
-        int msb = -1; // address in force on the channel; -1 until one is set
-        int lsb = -1;
-        std::vector<std::uint8_t> held; // messages of the sequence being collected
-    };
-    static void flushHeld(ChannelState& state, int channel, std::vector<Line>& out);
+    using Address = Nrpn::ChannelAddresses::Address;
+    static void flushHeld(std::vector<std::uint8_t>& held, const Address& address, int channel,
+                          std::vector<Line>& out);
 
-    std::array<std::array<ChannelState, 16>, 2> channels_{};
+    std::array<Nrpn::ChannelAddresses, 2> addresses_{};
+    // Messages of the sequence being collected, per direction and channel.
+    std::array<std::array<std::vector<std::uint8_t>, 16>, 2> held_{};
 };
 
 } // namespace MonitorDecoder

@@ -4,6 +4,8 @@
 #include <QAbstractButton>
 #include <QComboBox>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -81,4 +83,44 @@ TEST_F(AskUserBoxTest, InformationBoxHasOnlyOk) {
     EXPECT_EQ(seen.title, QStringLiteral("Information"));
     EXPECT_EQ(seen.icon, QMessageBox::Information);
     EXPECT_EQ(seen.buttons, QStringList{QStringLiteral("OK")});
+}
+
+// The real file chooser: the name typed into it is what comes back, with the setups' suffix
+// added when saving only, so a setup without the suffix opens by its own name.
+TEST_F(AskUserBoxTest, SetupChooserAddsTheSuffixWhenSavingOnly) {
+    QFile plain(dir.filePath(QStringLiteral("mailed setup")));
+    ASSERT_TRUE(plain.open(QIODevice::WriteOnly));
+    plain.close();
+    const struct {
+        bool forSaving;
+        QString suggested, typed, chosen;
+    } cases[] = {
+        {false, dir.path(), QStringLiteral("mailed setup"),
+         dir.filePath(QStringLiteral("mailed setup"))},
+        {true, dir.filePath(QStringLiteral("untitled.morvish")), QStringLiteral("mine"),
+         dir.filePath(QStringLiteral("mine.morvish"))},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.forSaving ? "Save" : "Open");
+        QStringList filters;
+        QTimer::singleShot(0, [&] {
+            auto* dialog = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            ASSERT_NE(dialog, nullptr);
+            filters = dialog->nameFilters();
+            // A refusal ("File not found") would stop in a box of its own: close it and the
+            // chooser, so that the case fails instead of waiting.
+            QTimer::singleShot(0, [] {
+                if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                    box->reject();
+            });
+            dialog->selectFile(c.typed);
+            static_cast<QDialog*>(dialog)->accept(); // the chooser's own checks run
+            if (dialog->isVisible())
+                dialog->reject();
+        });
+        EXPECT_EQ(QFileInfo(boxes.ChooseSetupFile(c.forSaving, c.suggested)).absoluteFilePath(),
+                  QFileInfo(c.chosen).absoluteFilePath());
+        EXPECT_EQ(filters, (QStringList{QStringLiteral("Morvish pad setups (*.morvish)"),
+                                        QStringLiteral("All files (*)")}));
+    }
 }

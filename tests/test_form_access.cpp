@@ -7,10 +7,12 @@
 #include "controls/EditHistory.h"
 #include "controls/TShape.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QAccessibleValueInterface>
 #include <QAction>
 #include <QCheckBox>
+#include <QComboBox>
 #include <QMenu>
 #include <QMenuBar>
 #include <QSet>
@@ -271,6 +273,22 @@ TEST_F(FormAccess, EscapeStopsTheNotesAtItsFirstPressAfterAMenuClosedWithEscape)
     bus->clearSent();
     QTest::keyClick(focus(), Qt::Key_Escape);
     EXPECT_EQ(sent().size(), 6u) << "and each one after it";
+}
+
+TEST_F(FormAccess, EscapeInAnOpenListOnlyClosesIt) {
+    start();
+    for (QComboBox* box : {form->channel, form->outbox}) {
+        SCOPED_TRACE(box->objectName().toStdString());
+        box->setFocus();
+        box->showPopup();
+        QWidget* list = box->view()->window();
+        ASSERT_TRUE(QTest::qWaitFor([list] { return list->isVisible(); }, 1000));
+        // As the system delivers it: to the list's own window, which holds the keyboard.
+        QTest::keyClick(list->windowHandle(), Qt::Key_Escape);
+        ASSERT_TRUE(QTest::qWaitFor([list] { return !list->isVisible(); }, 1000));
+        EXPECT_TRUE(bus->sent().empty()) << "closing the list stops nothing";
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 TEST(KeyboardMapPlace, BesideTheMainWindowWhereverThereIsRoom) {

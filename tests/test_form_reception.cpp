@@ -28,7 +28,7 @@ struct Step {
 struct Stream {
     const char* name;
     std::vector<Step> steps;
-    int msb, lsb; // the address in force afterwards
+    int channel, msb, lsb; // the address in force afterwards on that channel index
 };
 
 class FormReceptionTest : public FormFixture {
@@ -69,14 +69,30 @@ Bytes cc(int channel, int controller, int value) {
 
 TEST_F(FormReceptionTest, ReceivedStreamsMoveTheFieldsTheyAddress) {
     const Stream streams[] = {
-        {"ER-1 pitch, the three messages on different channels",
-         {{{cc(3, 99, 2), cc(10, 98, 2), cc(15, 6, 100)}, {{"DragTweak35", "100"}}}},
+        {"ER-1 pitch on any channel, whatever the channel boxes say",
+         {{{cc(15, 99, 2), cc(15, 98, 2), cc(15, 6, 100)}, {{"DragTweak35", "100"}}}},
+         15,
          2,
          2},
+        // Each channel keeps its own address, so halves sent on other channels do not combine.
+        {"address halves on other channels",
+         {{{cc(3, 99, 2), cc(10, 98, 2), cc(15, 6, 100)}, {}}},
+         15,
+         0,
+         0},
+        {"EA-1 and ER-1 on one cable, each data entry on its own channel's address",
+         {{{cc(0, 99, 3), cc(0, 98, 8), cc(0, 6, 40)}, {{"DragTweak9", "40"}}},
+          {{cc(9, 99, 2), cc(9, 98, 42), cc(9, 6, 100)}, {{"DragTweak75", "100"}}},
+          {{cc(0, 6, 5)}, {{"DragTweak9", "5"}}},
+          {{cc(9, 6, 7), cc(0, 6, 6)}, {{"DragTweak75", "7"}, {"DragTweak9", "6"}}}},
+         0,
+         3,
+         8},
         {"EA-1 Part 2 distortion: any value above 0 is the second entry",
          {{{cc(0, 99, 3), cc(0, 98, 38), cc(0, 6, 127)}, {{"DragTweak23", "on"}}},
           {{cc(0, 6, 0)}, {{"DragTweak23", "off"}}},
           {{cc(0, 6, 1)}, {{"DragTweak23", "on"}}}},
+         0,
          3,
          38},
         {"EA-1 Part 1 motion type; a value beyond the list shows its last entry",
@@ -84,22 +100,26 @@ TEST_F(FormReceptionTest, ReceivedStreamsMoveTheFieldsTheyAddress) {
           {{cc(1, 6, 0)}, {{"DragTweak17", "off"}}},
           {{cc(1, 6, 1)}, {{"DragTweak17", "smooth"}}},
           {{cc(1, 6, 5)}, {{"DragTweak17", "trig/hold"}}}},
+         1,
          3,
          16},
         {"Audio In 1 decay clamps to 63",
          {{{cc(9, 99, 2), cc(9, 98, 88), cc(9, 6, 10)}, {{"DragTweak100", "10"}}},
           {{cc(9, 6, 100)}, {{"DragTweak100", "63"}}}},
+         9,
          2,
          88},
-        {"a value before any address goes nowhere", {{{cc(0, 6, 50)}, {}}}, 0, 0},
+        {"a value before any address goes nowhere", {{{cc(0, 6, 50)}, {}}}, 0, 0, 0},
         // LSB 2 has a field under MSB 2 and under MSB 3, but not under 1 or 4.
         {"addresses outside the table",
          {{{cc(0, 99, 1), cc(0, 98, 2), cc(0, 6, 10)}, {}}, {{cc(0, 99, 4), cc(0, 6, 11)}, {}}},
+         0,
          4,
          2},
         {"the address is kept while Continuous Update is clear",
          {{{cc(9, 99, 2), cc(9, 98, 7), cc(9, 6, 0)}, {}, false},
           {{cc(9, 6, 0)}, {{"DragTweak42", "0"}}, true}},
+         9,
          2,
          7},
         // Read as controllers, these would address EA-1 Part 1 "level" (3, 7) or (2, 0).
@@ -107,15 +127,18 @@ TEST_F(FormReceptionTest, ReceivedStreamsMoveTheFieldsTheyAddress) {
          {{{cc(9, 99, 2), cc(9, 98, 7), {0x90, 99, 3}, {0xC0, 98}, {0x80, 99, 3}, cc(9, 6, 5)},
            {{"DragTweak42", "5"}}},
           {{{0xE0, 6, 100}, {0xA0, 6, 100}, {0xD0, 6}}, {}}},
+         9,
          2,
          7},
         {"other controllers change nothing",
          {{{cc(0, 99, 2), cc(0, 98, 2), cc(0, 7, 100), cc(0, 38, 5), cc(0, 100, 0), cc(0, 101, 0)},
            {}}},
+         0,
          2,
          2},
         {"a system-exclusive message changes nothing",
          {{{cc(0, 99, 2), cc(0, 98, 2)}, {}}, {{{0xF0, 0x42, 99, 3, 98, 38, 6, 100, 0xF7}}, {}}},
+         0,
          2,
          2},
     };
@@ -134,8 +157,8 @@ TEST_F(FormReceptionTest, ReceivedStreamsMoveTheFieldsTheyAddress) {
                 expected[QLatin1String(name)] = QLatin1String(text);
             EXPECT_EQ(captions(), expected);
         }
-        EXPECT_EQ(form->rxNrpnMsb(), stream.msb);
-        EXPECT_EQ(form->rxNrpnLsb(), stream.lsb);
+        EXPECT_EQ(form->rxNrpnMsb(stream.channel), stream.msb);
+        EXPECT_EQ(form->rxNrpnLsb(stream.channel), stream.lsb);
         EXPECT_TRUE(bus->sent().empty());
         closeForm();
     }
@@ -218,8 +241,8 @@ TEST_F(FormReceptionTest, LedLightsForQueuedMessagesOnly) {
     EXPECT_EQ(runs, 1);
     EXPECT_EQ(form->inLED->BrushColor(), Red);
     EXPECT_EQ(captions(), before);
-    EXPECT_EQ(form->rxNrpnMsb(), 0);
-    EXPECT_EQ(form->rxNrpnLsb(), 0);
+    EXPECT_EQ(form->rxNrpnMsb(0), 0);
+    EXPECT_EQ(form->rxNrpnLsb(0), 0);
     EXPECT_TRUE(bus->sent().empty());
 }
 

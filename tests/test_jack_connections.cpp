@@ -107,7 +107,7 @@ TEST_F(JackConnections, RestartAfterAnotherClientWentFindsTheRememberedOneByName
     release();
     EXPECT_EQ(receivedByInstrument(3), pitchSequence());
     ASSERT_TRUE(instrument->Send({0xB9, 0x63, 0x02}));
-    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnMsb() == 2; }));
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnMsb(9) == 2; }));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 

@@ -67,8 +67,8 @@ TEST_F(JackWindow, NrpnFromTheInstrumentMovesItsFieldAndSendsNothingBack) {
         ASSERT_TRUE(instrument->Send(m));
     ASSERT_TRUE(instrument->WaitUntilSent(2s));
     // The address alone moves nothing.
-    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnLsb() == 2; }));
-    EXPECT_EQ(form->rxNrpnMsb(), 2);
+    EXPECT_TRUE(HandleEventsUntil([&] { return form->rxNrpnLsb(9) == 2; }));
+    EXPECT_EQ(form->rxNrpnMsb(9), 2);
     EXPECT_NE(pitch->Caption(), "100");
 
     ASSERT_TRUE(instrument->Send({0xB9, 0x06, 0x64}));

@@ -1,4 +1,5 @@
 #include "core/MonitorDecoder.h"
+#include "core/Nrpn.h"
 
 #include <gtest/gtest.h>
 
@@ -115,4 +116,47 @@ TEST(MonitorDecoder, LinesOfMessageStreams) {
     };
     for (const auto& c : cases)
         EXPECT_EQ(linesOf(c.stream), c.lines) << c.name;
+}
+
+// The window's reception and the monitor follow the same per-channel address: for every data
+// entry of a stream where two instruments interleave, both name the same field.
+TEST(MonitorDecoder, AgreesWithReceptionOnInterleavedChannels) {
+    using Stream = std::vector<std::vector<std::uint8_t>>;
+    const Stream streams[] = {
+        // EA-1 cutoff on channel 1, ER-1 Close Hihat pitch on channel 10, then each again.
+        {{0xB0, 99, 3},
+         {0xB0, 98, 8},
+         {0xB0, 6, 40},
+         {0xB9, 99, 2},
+         {0xB9, 98, 42},
+         {0xB9, 6, 100},
+         {0xB0, 6, 5},
+         {0xB9, 6, 6}},
+        // Sequences on two channels whose halves come in between each other.
+        {{0xB0, 99, 3},
+         {0xB9, 99, 2},
+         {0xB0, 98, 8},
+         {0xB9, 98, 42},
+         {0xB9, 6, 1},
+         {0xB0, 6, 2},
+         {0xB1, 99, 3},
+         {0xB1, 98, 40},
+         {0xB0, 6, 3},
+         {0xB1, 6, 4}},
+    };
+    for (const Stream& stream : streams) {
+        Nrpn::Decoder reception;
+        MonitorDecoder::Decoder monitor;
+        std::vector<QString> received, shown;
+        for (const auto& m : stream) {
+            if (const auto change = reception.Feed(m[0], m[1], m[2], true))
+                received.push_back(MonitorDecoder::ParameterName(change->msb, change->lsb) +
+                                   QStringLiteral(" = %1").arg(change->value));
+            std::vector<MonitorDecoder::Line> lines;
+            monitor.Feed(Direction::In, m.data(), m.size(), lines);
+            for (const auto& line : lines)
+                shown.push_back(line.meaning.section(QStringLiteral(", ch"), 0, 0));
+        }
+        EXPECT_EQ(shown, received);
+    }
 }

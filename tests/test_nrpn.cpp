@@ -43,9 +43,31 @@ TEST(NrpnDecoder, FollowsTheAddressAndReportsDataEntries) {
         {"only the LSB changes: the MSB in force stays",
          {{0xB0, 99, 3, true}, {0xB0, 98, 8, true}, {0xB0, 98, 9, true}, {0xB0, 6, 1, true}},
          {true, 3, 9, 1}},
-        {"address halves on other channels still count",
+        {"address halves on other channels do not count",
          {{0xB0, 99, 2, true}, {0xB5, 98, 7, true}, {0xB9, 6, 4, true}},
-         {true, 2, 7, 4}},
+         {true, 0, 0, 4}},
+        // EA-1 on channel 1 and ER-1 on channel 10 share one cable.
+        {"a data entry repeats the last address of its own channel",
+         {{0xB0, 99, 3, true},
+          {0xB0, 98, 8, true},
+          {0xB0, 6, 40, true},
+          {0xB9, 99, 2, true},
+          {0xB9, 98, 42, true},
+          {0xB9, 6, 100, true},
+          {0xB0, 6, 5, true}},
+         {true, 3, 8, 5}},
+        {"a half received on another channel in between leaves the address",
+         {{0xB9, 99, 2, true}, {0xB9, 98, 42, true}, {0xB0, 99, 3, true}, {0xB9, 6, 1, true}},
+         {true, 2, 42, 1}},
+        {"a loss forgets every channel's address",
+         {{0xB0, 99, 3, true},
+          {0xB0, 98, 8, true},
+          {0xB9, 99, 2, true},
+          {Lost, 0, 0, true},
+          {0xB9, 98, 42, true},
+          {0xB9, 99, 2, true},
+          {0xB0, 6, 5, true}},
+         {false, -1, -1, 0}},
         {"a two-entry field's on value arrives as 127",
          {{0xB1, 99, 3, true}, {0xB1, 98, 38, true}, {0xB1, 6, 127, true}},
          {true, 3, 38, 127}},
@@ -64,14 +86,14 @@ TEST(NrpnDecoder, FollowsTheAddressAndReportsDataEntries) {
          {true, 2, 1, 2}},
         {"after a loss a data entry without a new address is not reported",
          {{0xB0, 99, 2, true}, {0xB0, 98, 1, true}, {Lost, 0, 0, true}, {0xB0, 6, 2, true}},
-         {false, 2, 1, 0}},
+         {false, -1, -1, 0}},
         {"after a loss one new half is not enough",
          {{0xB0, 99, 2, true},
           {0xB0, 98, 1, true},
           {Lost, 0, 0, true},
           {0xB0, 98, 5, true},
           {0xB0, 6, 2, true}},
-         {false, 2, 5, 0}},
+         {false, -1, 5, 0}},
         {"after a loss both new halves give the address again",
          {{0xB0, 99, 2, true},
           {Lost, 0, 0, true},
@@ -93,8 +115,10 @@ TEST(NrpnDecoder, FollowsTheAddressAndReportsDataEntries) {
             }
         }
         ASSERT_EQ(change.has_value(), c.last.reported);
-        EXPECT_EQ(decoder.rxNrpnMsb, c.last.msb);
-        EXPECT_EQ(decoder.rxNrpnLsb, c.last.lsb);
+        // The address in force on the channel of the last message.
+        const auto& address = decoder.Address(c.steps.back().status & 0x0F);
+        EXPECT_EQ(address.msb, c.last.msb);
+        EXPECT_EQ(address.lsb, c.last.lsb);
         if (change) {
             EXPECT_EQ(change->msb, c.last.msb);
             EXPECT_EQ(change->lsb, c.last.lsb);
