@@ -153,7 +153,10 @@ TEST_F(FaultFiles, StoreKilledAtAnyMomentLeavesTheOldOrTheNewLibraryWhole) {
 
     // Whatever a killed store left behind, the window lists every name and stores again.
     start();
-    EXPECT_EQ(form->ea1synth12->count(), 20000 + std::min<long long>(done + 1, 37));
+    const int expected = 20000 + static_cast<int>(std::min<long long>(done + 1, 37));
+    // A library this large is sorted on another thread while the window shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ea1synth12->count() == expected; }, 5000))
+        << form->ea1synth12->count() << " names, " << expected << " expected";
     typeName(QStringLiteral("after the kills"));
     click("Button16");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
