@@ -38,11 +38,6 @@ int TForm1::ZoomPercent() const {
 }
 
 void TForm1::restoreZoom() {
-    // Every control exists by now: their sizes at 100 % are taken once, here.
-    std::vector<QWidget*> fontsOnly{MainMenu};
-    for (QMenu* menu : findChildren<QMenu*>())
-        fontsOnly.push_back(menu);
-    zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
     const int stored = settingsStore ? settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual)
                                      : Zoom::Actual;
     SetZoom(Zoom::FromStored(stored));
@@ -51,7 +46,16 @@ void TForm1::restoreZoom() {
 void TForm1::SetZoom(int percent) {
     percent = Zoom::FromStored(percent);
     endOpenDrag(); // its fields move under the pointer
-    zoom_->Apply(percent);
+    // The controls' sizes at 100 % are taken when the window first leaves that size, so a
+    // window that starts at 100 % takes nothing: until then every control stands at them.
+    if (!zoom_ && percent != Zoom::Actual) {
+        std::vector<QWidget*> fontsOnly{MainMenu};
+        for (QMenu* menu : findChildren<QMenu*>())
+            fontsOnly.push_back(menu);
+        zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
+    }
+    if (zoom_)
+        zoom_->Apply(percent);
     for (TDragTweak* field : AllFields)
         field->Zoom = percent;
     ZoomInAction->setEnabled(percent < Zoom::Maximum);

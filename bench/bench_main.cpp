@@ -266,6 +266,9 @@ void benchLibraryWindow() {
             form.LibraryManager->list->viewport()->repaint();
             QCoreApplication::processEvents();
             keystrokes.push_back(milliseconds(Clock::now() - t0));
+            if (std::getenv("MORVISH_BENCH_EACH_KEY"))
+                std::printf("  \"%s\": %.1f ms, %d rows\n", qPrintable(find->text()),
+                            keystrokes.back(), form.LibraryManager->list->model()->rowCount());
         }
     }
     std::printf("library window, 100,000 patches (%lld bytes): read into the model %.1f ms, "

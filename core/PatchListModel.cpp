@@ -216,14 +216,21 @@ void PatchFilterModel::setNameFilter(const QString& text) {
         return;
     text_ = text;
     folded_ = PatchListModel::FoldedForSearch(text);
-    invalidateFilter();
+    refilter();
 }
 
 void PatchFilterModel::setKindFilter(std::optional<PatchLibrary::Kind> kind) {
     if (kind == kind_)
         return;
     kind_ = kind;
-    invalidateFilter();
+    refilter();
+}
+
+void PatchFilterModel::refilter() {
+    // The rows are mapped anew in one pass, told as one change of the layout. A filter that
+    // tells the rows it drops and takes range by range costs a view a pass per range, which
+    // for a hundred thousand names is a pause at every key.
+    invalidate();
 }
 
 bool PatchFilterModel::filterAcceptsRow(int sourceRow, const QModelIndex&) const {

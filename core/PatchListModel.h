@@ -96,6 +96,8 @@ protected:
     bool filterAcceptsRow(int sourceRow, const QModelIndex& sourceParent) const override;
 
 private:
+    void refilter();
+
     QString text_;
     std::optional<QByteArray> folded_; // the text as searched; none: nothing matches
     std::optional<PatchLibrary::Kind> kind_;
