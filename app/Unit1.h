@@ -112,8 +112,8 @@ public:
 
     // Patch library. The names come from the file through the watcher into one model, shared
     // by the name box and the library window. A library up to LibraryReadAtOnce bytes is
-    // read during start-up; a larger one is sorted on another thread while the window shows,
-    // and taken as soon as something needs it. LoadPatchNames reads the file again now.
+    // read during start-up; a larger one is sorted on another thread once the window shows,
+    // and read at once when something needs it sooner. LoadPatchNames reads the file again.
     static constexpr qsizetype LibraryReadAtOnce = 256 * 1024;
     void LoadPatchNames();
     PatchListModel& Patches() const { return *patches_; }
@@ -279,6 +279,7 @@ private:
     void buildLibraryMenu(QMenuBar* bar);
     void startLibraryWatch();
     void libraryChanged(const QByteArray& bytes);
+    void startLibraryRead();
     void takeLibrary();
     void keepNameBoxChoice();
     void restoreNameBoxChoice();
@@ -303,7 +304,9 @@ private:
     std::unique_ptr<IniFile> libraryFile;
     LibraryWatcher* libraryWatcher_ = nullptr;
     PatchListModel* patches_ = nullptr;
-    // The large library being sorted on another thread; invalid once taken.
+    // A large library's bytes until its thread starts, then the thread that sorts it; both
+    // empty once taken.
+    QByteArray libraryToRead_;
     std::future<PatchListModel::Contents> libraryRead_;
     // The name box's typed text and picked name while the model reads the file anew.
     struct NameBoxChoice {

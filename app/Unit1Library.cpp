@@ -17,7 +17,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTreeView>
+
+#include <utility>
 
 namespace {
 
@@ -64,24 +67,36 @@ void TForm1::startLibraryWatch() {
         patches_->setFile(bytes);
         return;
     }
+    // Sorted on another thread once the window is up, so that it takes no time from the start;
+    // what needs the names sooner reads them at once (takeLibrary).
+    libraryToRead_ = bytes;
+    QTimer::singleShot(0, this, [this] { startLibraryRead(); });
+}
+
+void TForm1::startLibraryRead() {
+    if (libraryToRead_.isNull())
+        return; // taken already
     // The thread reads only its own copy of the bytes; the window takes the result on its own
-    // thread, told through its event queue (the destructor waits for the thread first).
-    libraryRead_ = std::async(std::launch::async, [this, bytes] {
-        PatchListModel::Contents contents = PatchListModel::Parse(bytes);
-        QMetaObject::invokeMethod(
-            this, [this] { takeLibrary(); }, Qt::QueuedConnection);
-        return contents;
-    });
+    // thread, told through its event queue (the window waits for the thread before it goes).
+    libraryRead_ =
+        std::async(std::launch::async, [this, bytes = std::exchange(libraryToRead_, {})] {
+            PatchListModel::Contents contents = PatchListModel::Parse(bytes);
+            QMetaObject::invokeMethod(
+                this, [this] { takeLibrary(); }, Qt::QueuedConnection);
+            return contents;
+        });
 }
 
 void TForm1::takeLibrary() {
-    if (!libraryRead_.valid())
-        return;
-    patches_->setContents(libraryRead_.get()); // waits while the thread still sorts
+    if (!libraryToRead_.isNull())
+        patches_->setFile(std::exchange(libraryToRead_, {}));
+    else if (libraryRead_.valid())
+        patches_->setContents(libraryRead_.get()); // waits while the thread still sorts
 }
 
 void TForm1::libraryChanged(const QByteArray& bytes) {
-    // What the thread sorts is older than these bytes.
+    // What waits to be read, or the thread sorts, is older than these bytes.
+    libraryToRead_ = QByteArray();
     if (libraryRead_.valid())
         libraryRead_.get();
     patches_->setFile(bytes);

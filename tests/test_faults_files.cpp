@@ -435,8 +435,10 @@ TEST_F(FaultFiles, JunkLibraryWithoutThePatchSectionGetsItAddedAtTheEnd) {
                     .hasMatch())
         << added.toStdString();
 
-    // The next start lists the name, and recalling it puts the values back.
+    // The next start lists the name, and recalling it puts the values back. (The junk makes
+    // the file large enough to be sorted on another thread once the window shows.)
     start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000));
     EXPECT_EQ(names(), QStringList{"after junk"});
     for (TDragTweak* f : group("er1ch")->Fields)
         f->SetPosition(1);
@@ -459,6 +461,8 @@ TEST_F(FaultFiles, JunkAroundThePatchSectionIsKeptAndItsNamesWork) {
     WriteAll(libraryPath(), before);
 
     start();
+    // A file this large is read on another thread once the window shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000));
     EXPECT_EQ(names(), listed);
 
     // A new name goes in as one line at the end of the section; no other byte moves.
