@@ -18,7 +18,6 @@
 #include "core/LibraryWatcher.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
-#include "core/PatchNameOrder.h"
 #include "core/PatchString.h"
 #include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
@@ -36,7 +35,6 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
-#include <QSet>
 
 #include <algorithm>
 
@@ -91,7 +89,6 @@ void TForm1::FormCreate() {
     selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
     selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
 
-    step([&] { LoadPatchNames(); });
     startLibraryWatch();
     MidiInput1->Start();
     currentGroup = Groups.front();
@@ -105,6 +102,8 @@ void TForm1::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    if (libraryRead_.valid())
+        libraryRead_.wait(); // its notice is posted before the window goes
     keys_->Stop();
     // Notes still held would sound on after the ports close.
     engine.ReleaseAllHeld();
@@ -153,7 +152,11 @@ void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
     engine.HandleKeyUp(key, shift);
 }
 
-bool TForm1::eventFilter(QObject*, QEvent* event) {
+bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // The name box takes the library's names before it is first worked, by mouse or keys.
+    if (event->type() == QEvent::FocusIn && ea1synth12 &&
+        (watched == ea1synth12 || watched == ea1synth12->lineEdit()))
+        takeLibrary();
     // Hints show only while "Show hint" is ticked.
     return event->type() == QEvent::ToolTip && !showHints_;
 }
@@ -380,18 +383,12 @@ void TForm1::Reset1Click() {
 // ---------------------------------------------------------------- patch library
 
 void TForm1::LoadPatchNames() {
-    if (!QFileInfo::exists(LibraryPath()))
-        return;
-    const QSignalBlocker blocker(ea1synth12);
-    ea1synth12->clear();
-    QStringList names = libraryFile->ReadSection(QLatin1String(PatchSection));
-    SortPatchNames(names);
-    ea1synth12->addItems(names);
-    ea1synth12->setCurrentIndex(-1);
-    ea1synth12->setEditText(QString());
+    takeLibrary();
+    libraryWatcher_->checkNow(true);
 }
 
 bool TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
+    takeLibrary();
     const QString name = nameBox->currentText();
     if (const QString problem = PatchNameProblem(name); !problem.isEmpty())
         throw EMorvishError(problem.toStdString());
@@ -406,46 +403,10 @@ bool TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
         const LibraryWatcher::Hold hold(libraryWatcher_);
         return prompts_->AskUser(name + QLatin1String(OverwriteQuestion), 1);
     });
-    addPatchNames(nameBox, result.namesInFile);
+    // The list shows what the file holds now: the stored name and whatever another instance
+    // stored meanwhile.
+    libraryWatcher_->checkNow(true);
     return result.stored;
-}
-
-void TForm1::addPatchNames(QComboBox* nameBox, const QStringList& names) {
-    QSet<QString> listed;
-    for (int i = 0; i < nameBox->count(); ++i)
-        listed.insert(nameBox->itemText(i).toCaseFolded());
-    QStringList fresh;
-    for (const QString& name : names)
-        if (!listed.contains(name.toCaseFolded())) {
-            listed.insert(name.toCaseFolded());
-            fresh.append(name);
-        }
-    if (fresh.isEmpty())
-        return;
-    // New names take their sorted places; the typed text and the selection stay as they are.
-    const QSignalBlocker blocker(nameBox);
-    const QString typed = nameBox->currentText();
-    const int selectedIndex = nameTyped_ ? -1 : nameBox->currentIndex();
-    const QString selectedName = selectedIndex >= 0 ? nameBox->itemText(selectedIndex) : QString();
-    if (fresh.size() <= 16) {
-        for (const QString& name : fresh) {
-            int at = 0;
-            while (at < nameBox->count() && !PatchNamePrecedes(name, nameBox->itemText(at)))
-                ++at;
-            nameBox->insertItem(at, name);
-        }
-    } else {
-        // Many names at once (another instance filled the library): one sort, not many walks.
-        QStringList all = fresh;
-        for (int i = 0; i < nameBox->count(); ++i)
-            all.append(nameBox->itemText(i));
-        SortPatchNames(all);
-        nameBox->clear();
-        nameBox->addItems(all);
-    }
-    nameBox->setCurrentIndex(selectedIndex >= 0 ? nameBox->findText(selectedName, Qt::MatchExactly)
-                                                : -1);
-    nameBox->setEditText(typed);
 }
 
 bool TForm1::RecallPatch(const QString& name, TParamGroup* group) {
@@ -468,6 +429,7 @@ void TForm1::StoreClick(TParamGroup* group) {
 }
 
 void TForm1::RecallClick(TParamGroup* group) {
+    takeLibrary();
     const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
     if (ea1synth12->currentText().isEmpty() || selected < 0) {
         sayLibrary(QLatin1String(PickNameToRecall));

@@ -6,6 +6,7 @@
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/ParameterModel.h"
+#include "core/PatchListModel.h"
 #include "core/ProgramName.h"
 #include "core/Prompts.h"
 #include "core/SetupFile.h"
@@ -109,8 +110,13 @@ public:
     void Sendback1Click();
     void Reset1Click();
 
-    // Patch library.
+    // Patch library. The names come from the file through the watcher into one model, shared
+    // by the name box and the library window. A library up to LibraryReadAtOnce bytes is
+    // read during start-up; a larger one is sorted on another thread once the window shows,
+    // and read at once when something needs it sooner. LoadPatchNames reads the file again.
+    static constexpr qsizetype LibraryReadAtOnce = 256 * 1024;
     void LoadPatchNames();
+    PatchListModel& Patches() const { return *patches_; }
     // Whether the patch was written (a No to the overwrite question writes nothing).
     bool StorePatch(QComboBox* nameBox, TParamGroup* group);
     // Whether the file held a value under the name.
@@ -260,7 +266,6 @@ private:
     int groupIndexOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
-    void addPatchNames(QComboBox* nameBox, const QStringList& names);
     void buildMenuBar();
     void restoreKeyboardSettings();
     void showKeyboardState();
@@ -283,6 +288,10 @@ private:
     void buildLibraryMenu(QMenuBar* bar);
     void startLibraryWatch();
     void libraryChanged(const QByteArray& bytes);
+    void startLibraryRead();
+    void takeLibrary();
+    void keepNameBoxChoice();
+    void restoreNameBoxChoice();
     void sayLibrary(const QString& text);
 
     // A handler entered from a signal: its error goes to the error box from here.
@@ -305,6 +314,16 @@ private:
     std::unique_ptr<StoredSettings> settingsStore;
     std::unique_ptr<IniFile> libraryFile;
     LibraryWatcher* libraryWatcher_ = nullptr;
+    PatchListModel* patches_ = nullptr;
+    // A large library's bytes until its thread starts, then the thread that sorts it; both
+    // empty once taken.
+    QByteArray libraryToRead_;
+    std::future<PatchListModel::Contents> libraryRead_;
+    // The name box's typed text and picked name while the model reads the file anew.
+    struct NameBoxChoice {
+        QString typed, picked;
+        bool signalsWereBlocked = false;
+    } nameBoxChoice_;
     std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;

@@ -10,14 +10,17 @@
 #include "core/IniFile.h"
 #include "core/LibraryStore.h"
 #include "core/LibraryWatcher.h"
-#include "core/PatchNameOrder.h"
 
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QTreeView>
+
+#include <utility>
 
 namespace {
 
@@ -50,35 +53,76 @@ void TForm1::startLibraryWatch() {
         ownLibraryQuestions_ = std::make_unique<LibraryBoxes>();
         libraryQuestions_ = ownLibraryQuestions_.get();
     }
+    patches_ = new PatchListModel(this);
+    ea1synth12->setModel(patches_);
+    ea1synth12->setModelColumn(PatchListModel::NameColumn);
+    ea1synth12->setCurrentIndex(-1);
+    connect(patches_, &PatchListModel::contentsAboutToChange, this, &TForm1::keepNameBoxChoice);
+    connect(patches_, &PatchListModel::contentsChanged, this, &TForm1::restoreNameBoxChoice);
+
     libraryWatcher_ = new LibraryWatcher(LibraryPath(), this);
     connect(libraryWatcher_, &LibraryWatcher::changed, this, &TForm1::libraryChanged);
+    const QByteArray bytes = libraryWatcher_->bytes();
+    if (bytes.size() <= LibraryReadAtOnce) {
+        patches_->setFile(bytes);
+        return;
+    }
+    // Sorted on another thread once the window is up, so that it takes no time from the start;
+    // what needs the names sooner reads them at once (takeLibrary).
+    libraryToRead_ = bytes;
+    QTimer::singleShot(0, this, [this] { startLibraryRead(); });
+}
+
+void TForm1::startLibraryRead() {
+    if (libraryToRead_.isNull())
+        return; // taken already
+    // The thread reads only its own copy of the bytes; the window takes the result on its own
+    // thread, told through its event queue (the window waits for the thread before it goes).
+    libraryRead_ =
+        std::async(std::launch::async, [this, bytes = std::exchange(libraryToRead_, {})] {
+            PatchListModel::Contents contents = PatchListModel::Parse(bytes);
+            QMetaObject::invokeMethod(
+                this, [this] { takeLibrary(); }, Qt::QueuedConnection);
+            return contents;
+        });
+}
+
+void TForm1::takeLibrary() {
+    if (!libraryToRead_.isNull())
+        patches_->setFile(std::exchange(libraryToRead_, {}));
+    else if (libraryRead_.valid())
+        patches_->setContents(libraryRead_.get()); // waits while the thread still sorts
 }
 
 void TForm1::libraryChanged(const QByteArray& bytes) {
-    QStringList names = IniText::KeyNames(bytes, QLatin1String(LibraryStore::Section));
-    SortPatchNames(names);
-    QStringList listed;
-    listed.reserve(ea1synth12->count());
-    for (int i = 0; i < ea1synth12->count(); ++i)
-        listed.append(ea1synth12->itemText(i));
-    if (names == listed)
-        return;
+    // What waits to be read, or the thread sorts, is older than these bytes.
+    libraryToRead_ = QByteArray();
+    if (libraryRead_.valid())
+        libraryRead_.get();
+    patches_->setFile(bytes);
+}
+
+void TForm1::keepNameBoxChoice() {
     // The typed text and the picked name stay as they are while the list is replaced.
-    const QSignalBlocker blocker(ea1synth12);
-    const QString typed = ea1synth12->currentText();
-    const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
-    const QString selectedName = selected >= 0 ? ea1synth12->itemText(selected) : QString();
-    ea1synth12->clear();
-    ea1synth12->addItems(names);
-    ea1synth12->setCurrentIndex(selected >= 0 ? ea1synth12->findText(selectedName, Qt::MatchExactly)
-                                              : -1);
-    ea1synth12->setEditText(typed);
+    const int picked = nameTyped_ ? -1 : ea1synth12->currentIndex();
+    nameBoxChoice_ = {ea1synth12->currentText(),
+                      picked >= 0 ? ea1synth12->itemText(picked) : QString(),
+                      ea1synth12->blockSignals(true)};
+}
+
+void TForm1::restoreNameBoxChoice() {
+    const int row = nameBoxChoice_.picked.isEmpty() ? -1 : patches_->rowOf(nameBoxChoice_.picked);
+    const bool same = row >= 0 && patches_->name(row) == nameBoxChoice_.picked;
+    ea1synth12->setCurrentIndex(same ? row : -1);
+    ea1synth12->setEditText(nameBoxChoice_.typed);
+    ea1synth12->blockSignals(nameBoxChoice_.signalsWereBlocked);
 }
 
 void TForm1::ManageLibraryClick() {
+    takeLibrary();
     if (!LibraryManager) {
         LibraryManager = new LibraryWindow(
-            *libraryWatcher_, *prompts_, *libraryQuestions_,
+            *patches_, *libraryWatcher_, *prompts_, *libraryQuestions_,
             [this](const QString& name, int group) {
                 RecallNamed(name, Groups[static_cast<std::size_t>(group)]);
             },

@@ -2,8 +2,9 @@
 //   reception: draining a full input queue of NRPN data entries over all fields;
 //   sending: one parameter's NRPN sequence through the in-memory and the JACK port;
 //   library: storing and recalling in a library of 10,000 patches;
-//   library window: reading 100,000 patches into its model, opening it, one filter keystroke
-//   and one rename and one delete written to the file.
+//   library window: reading 100,000 patches into its model, opening it, a keystroke in its
+//   find box with the list drawn, and one rename and one delete written to the file
+//   (alone with --library-window).
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "controls/LibraryWindow.h"
@@ -23,6 +24,8 @@
 #include <QFile>
 #include <QLineEdit>
 #include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
 
 #if MORVISH_BENCH_JACK
 #include "jack/JackServer.h"
@@ -35,6 +38,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <string_view>
 #include <thread>
 #include <vector>
 
@@ -250,15 +254,32 @@ void benchLibraryWindow() {
     form.ManageLibraryClick();
     QCoreApplication::processEvents();
     const double open = milliseconds(Clock::now() - t0);
-    t0 = Clock::now();
-    form.LibraryManager->filterBox->setText(QStringLiteral("9"));
-    QCoreApplication::processEvents();
-    const double keystroke = milliseconds(Clock::now() - t0);
+    // Keystrokes as typed into the find box, each until the list has been laid out and drawn.
+    QLineEdit* find = form.LibraryManager->filterBox;
+    find->setFocus();
+    std::vector<double> keystrokes;
+    for (int round = 0; round < 3; ++round) {
+        for (const Qt::Key key : {Qt::Key_9, Qt::Key_1, Qt::Key_2, Qt::Key_Backspace,
+                                  Qt::Key_Backspace, Qt::Key_Backspace}) {
+            t0 = Clock::now();
+            QTest::keyClick(find, key);
+            form.LibraryManager->list->viewport()->repaint();
+            QCoreApplication::processEvents();
+            keystrokes.push_back(milliseconds(Clock::now() - t0));
+            if (std::getenv("MORVISH_BENCH_EACH_KEY"))
+                std::printf("  \"%s\": %.1f ms, %d rows\n", qPrintable(find->text()),
+                            keystrokes.back(), form.LibraryManager->list->model()->rowCount());
+        }
+    }
     std::printf("library window, 100,000 patches (%lld bytes): read into the model %.1f ms, "
-                "filter keystroke %.1f ms, rename written %.1f ms, delete written %.1f ms "
-                "(medians); window opened %.1f ms, a keystroke in its find box %.1f ms\n",
+                "filter %.1f ms, rename written %.1f ms, delete written %.1f ms (medians); "
+                "window opened %.1f ms\n",
                 static_cast<long long>(file.size()), median(read), median(filter), median(rename),
-                median(remove), open, keystroke);
+                median(remove), open);
+    std::printf("find box, 100,000 patches: one keystroke, list drawn included: median %.1f ms, "
+                "slowest %.1f ms (%zu keystrokes)\n",
+                median(keystrokes), *std::max_element(keystrokes.begin(), keystrokes.end()),
+                keystrokes.size());
 }
 
 } // namespace
@@ -269,6 +290,11 @@ int main(int argc, char** argv) {
     // Line-buffered, so that a child process (the JACK server) never inherits unprinted lines.
     std::setvbuf(stdout, nullptr, _IOLBF, 0);
     TApplication application(argc, argv);
+    // --library-window: the library window's figures alone (bench/startup.sh prints them).
+    if (argc > 1 && std::string_view(argv[1]) == "--library-window") {
+        benchLibraryWindow();
+        return 0;
+    }
     benchReception();
     benchSendMemory();
 #if MORVISH_BENCH_JACK

@@ -20,7 +20,9 @@ wait_for() {
 # Starts Xvfb on a display number it picks itself ($xvfb is its process), and points DISPLAY,
 # HOME and the XDG folders at it and at $scratch, so no user setting is read or written.
 start_display() {
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$scratch/display" \
+    # -noreset: the server would reset once its last client left, refusing the next program
+    # that connects meanwhile.
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp -noreset 3>"$scratch/display" \
         >"$scratch/Xvfb.log" 2>&1 &
     xvfb=$!
     wait_for Xvfb "$xvfb" test -s "$scratch/display"

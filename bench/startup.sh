@@ -1,15 +1,27 @@
 #!/bin/sh
-# Time from start to a visible window, for the program and for an empty Qt 6 window of the
-# same size, on a private Xvfb display. Runs both in turn RUNS times (default 9) and prints
-# the medians and their ratio. Settings go to a temporary folder, never the user's.
+# Time from start to a visible window, and the resident memory, for an empty Qt 6 window with a
+# menu bar, a label and a combo box (the floor), for the program with no library and for the
+# program with a library of PATCHES patches (default 100,000), on a private Xvfb display. Runs
+# the three in turn RUNS times (default 9) and prints the medians and their ratios. The memory is
+# read once the window shows and again SETTLE seconds later (default 1.5), when whatever the
+# program reads after showing has been read. Then the time of a keystroke in the library window's
+# find box at 100,000 patches (morvish-bench --library-window). Settings go to a temporary
+# folder, never the user's.
 #   BUILD_DIR  build folder (default build-bench, configured with -DMORVISH_BENCH=ON)
+#   PROGRAM    the program to measure (default the build folder's), to set two builds side by side
+#   BUILD=no   measure what is built, without building first
 set -e
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build-bench}"
 runs="${RUNS:-9}"
+patches="${PATCHES:-100000}"
+settle="${SETTLE:-1.5}"
+program="${PROGRAM:-$build/morvish}"
 [ -f "$build/CMakeCache.txt" ] ||
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DMORVISH_BENCH=ON >/dev/null
-flock /tmp/morvish-build.lock cmake --build "$build" -j2 --target morvish morvish-empty-window >/dev/null
+[ "${BUILD:-yes}" = no ] ||
+    flock /tmp/morvish-build.lock cmake --build "$build" -j2 --target morvish morvish-empty-window \
+        morvish-bench >/dev/null
 
 scratch=$(mktemp -d)
 xvfb=""
@@ -19,11 +31,22 @@ trap 'exit 1' INT TERM
 . bench/private-display.sh
 start_display
 
-# Milliseconds from the start of "$2..." until a visible window titled "$1" exists; fails
-# when the program ends first or shows no window within 30 s.
+# The program keeps its library beside itself when it runs from a writable folder: one copy
+# with no library, one beside a large one.
+mkdir "$scratch/none" "$scratch/large"
+cp "$program" "$scratch/none/morvish"
+cp "$program" "$scratch/large/morvish"
+awk -v n="$patches" 'BEGIN { printf "[patch]\r\n"; for (i = 0; i < n; i++)
+    printf "patch %d=190000007F000040640040404000194B00\r\n", i }' >"$scratch/large/morvish.lib"
+
+rss() { awk '/^VmRSS:/ { print $2 }' "/proc/$1/status"; }
+
+# Appends "microseconds rss-at-show-KiB rss-settled-KiB" to file $1 for a start of "$3..."
+# until a visible window titled "$2" exists; fails when the program ends first or shows no
+# window within 30 s.
 measure() {
-    title="$1"
-    shift
+    into="$1" title="$2"
+    shift 2
     start=$(date +%s%N)
     "$@" >"$scratch/output" 2>&1 &
     pid=$!
@@ -42,26 +65,49 @@ measure() {
         }
     done
     end=$(date +%s%N)
+    shown=$(rss "$pid")
+    sleep "$settle"
+    settled=$(rss "$pid")
     kill "$pid"
     wait "$pid" 2>/dev/null || true
-    echo $(((end - start) / 1000))
+    echo "$(((end - start) / 1000)) $shown $settled" >>"$into"
 }
 
 median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+column() { awk -v c="$2" '{ print $c }' "$1" | median; }
 
-: >"$scratch/empty"
-: >"$scratch/program"
-measure morvish-empty-window "$build/bench/morvish-empty-window" >/dev/null # warm the caches
-measure "Morvish pad" "$build/morvish" >/dev/null
+floor() { measure "$1" morvish-empty-window "$build/bench/morvish-empty-window"; }
+none() { measure "$1" "Morvish pad" "$scratch/none/morvish"; }
+large() { measure "$1" "Morvish pad" "$scratch/large/morvish"; }
+
+floor "$scratch/warm" # warm the caches
+none "$scratch/warm"
+large "$scratch/warm"
+: >"$scratch/floor"
+: >"$scratch/none.runs"
+: >"$scratch/large.runs"
 i=0
 while [ "$i" -lt "$runs" ]; do
-    measure morvish-empty-window "$build/bench/morvish-empty-window" >>"$scratch/empty"
-    measure "Morvish pad" "$build/morvish" >>"$scratch/program"
+    floor "$scratch/floor"
+    none "$scratch/none.runs"
+    large "$scratch/large.runs"
     i=$((i + 1))
 done
-empty=$(median <"$scratch/empty")
-program=$(median <"$scratch/program")
-echo "runs: $runs each, interleaved; MIDI: ${MORVISH_MIDI_API:-automatic choice}"
-echo "empty window: median $(echo "$empty" | awk '{ printf "%.1f", $1 / 1000 }') ms"
-echo "Morvish pad:  median $(echo "$program" | awk '{ printf "%.1f", $1 / 1000 }') ms"
-echo "ratio: $(echo "$program $empty" | awk '{ printf "%.2f", $1 / $2 }')"
+
+ms() { echo "$1" | awk '{ printf "%.1f ms", $1 / 1000 }'; }
+mib() { echo "$1" | awk '{ printf "%.1f MiB", $1 / 1024 }'; }
+report() {
+    printf '%-36s median %s; resident at show %s, %s s later %s\n' "$1:" "$(ms "$(column "$2" 1)")" \
+        "$(mib "$(column "$2" 2)")" "$settle" "$(mib "$(column "$2" 3)")"
+}
+ratio() { echo "$1 $2" | awk '{ printf "%.2f", $1 / $2 }'; }
+echo "runs: $runs of each, interleaved; MIDI: ${MORVISH_MIDI_API:-automatic choice}"
+report "floor (menu bar, label, combo box)" "$scratch/floor"
+report "Morvish pad, no library" "$scratch/none.runs"
+report "Morvish pad, $patches patches ($(stat -c %s "$scratch/large/morvish.lib") bytes)" \
+    "$scratch/large.runs"
+f=$(column "$scratch/floor" 1) n=$(column "$scratch/none.runs" 1) l=$(column "$scratch/large.runs" 1)
+echo "start, no library / floor: $(ratio "$n" "$f") (time), $(ratio "$(column "$scratch/none.runs" 2)" "$(column "$scratch/floor" 2)") (memory at show)"
+echo "start, $patches patches / no library: $(ratio "$l" "$n") (time), $(mib "$(echo "$(column "$scratch/large.runs" 3) $(column "$scratch/none.runs" 3)" | awk '{ print $1 - $2 }')") more once settled"
+# The library window's figures, on Qt's offscreen platform.
+QT_QPA_PLATFORM=offscreen "$build/bench/morvish-bench" --library-window | grep '^find box'

@@ -61,10 +61,10 @@ QPushButton* Button(const char* text, const char* accessibleName, QWidget* paren
 
 } // namespace
 
-LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQuestions& questions,
-                             Recall recall, QWidget* parent)
+LibraryWindow::LibraryWindow(PatchListModel& model, LibraryWatcher& watcher, Prompts& prompts,
+                             LibraryQuestions& questions, Recall recall, QWidget* parent)
     : QDialog(parent), watcher_(watcher), prompts_(prompts), questions_(questions),
-      recall_(std::move(recall)) {
+      recall_(std::move(recall)), model_(model) {
     setObjectName(QStringLiteral("LibraryWindow"));
     setWindowTitle(QLatin1String(Title));
     setAccessibleName(QLatin1String(Title));
@@ -180,9 +180,10 @@ LibraryWindow::LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQ
     connect(duplicateButton, &QPushButton::clicked, this, [this] { DuplicateCurrent(); });
     connect(importButton, &QPushButton::clicked, this, [this] { ImportClick(); });
     connect(exportButton, &QPushButton::clicked, this, [this] { ExportClick(); });
-    connect(&watcher_, &LibraryWatcher::changed, this, &LibraryWindow::fileChanged);
+    connect(&model_, &PatchListModel::contentsAboutToChange, this,
+            &LibraryWindow::contentsAboutToChange);
+    connect(&model_, &PatchListModel::contentsChanged, this, &LibraryWindow::contentsChanged);
 
-    model_.setFile(watcher_.bytes());
     if (filter_.rowCount() > 0)
         list->setCurrentIndex(filter_.index(0, 0));
     fillGroups();
@@ -324,15 +325,17 @@ bool LibraryWindow::Select(const QStringList& names) {
     return all;
 }
 
-void LibraryWindow::fileChanged(const QByteArray& bytes) {
-    const QStringList selected = SelectedNames();
+void LibraryWindow::contentsAboutToChange() {
     const QString current = CurrentName();
-    model_.setFile(bytes);
-    QStringList keep = selected;
-    keep.removeAll(current);
+    keptChoice_ = SelectedNames();
+    keptChoice_.removeAll(current);
     if (!current.isEmpty())
-        keep.prepend(current);
-    Select(keep);
+        keptChoice_.prepend(current);
+}
+
+void LibraryWindow::contentsChanged() {
+    Select(keptChoice_);
+    keptChoice_.clear();
     fillGroups();
     updateButtons();
 }

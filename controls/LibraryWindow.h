@@ -21,15 +21,16 @@ class QTreeView;
 // The library window: every patch of the library file with its kind and values, a filter by
 // name and kind, and the commands on the chosen patches (rename with F2, delete with the Delete
 // key, duplicate, import, export, recall into a group). Each change is one write of the file;
-// the list shows what the file holds, following it through the watcher.
+// the list shows what the file holds: the model (the main window's, shared with its name box)
+// follows the file through the watcher.
 class LibraryWindow : public QDialog {
     Q_OBJECT
 public:
     // Puts the patch `name` into the group at `groupIndex` (the parameter map's order).
     using Recall = std::function<void(const QString& name, int groupIndex)>;
 
-    LibraryWindow(LibraryWatcher& watcher, Prompts& prompts, LibraryQuestions& questions,
-                  Recall recall, QWidget* parent = nullptr);
+    LibraryWindow(PatchListModel& model, LibraryWatcher& watcher, Prompts& prompts,
+                  LibraryQuestions& questions, Recall recall, QWidget* parent = nullptr);
 
     PatchListModel& Model() { return model_; }
     PatchFilterModel& Filter() { return filter_; }
@@ -76,7 +77,9 @@ private:
     void chooseRow(int row);
     // Opens the chosen patch's name for editing.
     void startRename();
-    void fileChanged(const QByteArray& bytes);
+    // The chosen patches are chosen again once the model has read the file anew.
+    void contentsAboutToChange();
+    void contentsChanged();
     void rename(const QString& from, const QString& to);
     // One write of the library; true when it was written. An error goes to the error box.
     bool edit(const std::function<QByteArray(const QByteArray&)>& change);
@@ -93,6 +96,7 @@ private:
     Prompts& prompts_;
     LibraryQuestions& questions_;
     Recall recall_;
-    PatchListModel model_;
+    PatchListModel& model_;
     PatchFilterModel filter_;
+    QStringList keptChoice_; // the current patch first, then the other selected ones
 };

@@ -95,7 +95,11 @@ QByteArray Rebuilt(const QByteArray& file, const std::vector<IniText::EntrySpan>
 } // namespace
 
 Kind KindOfValue(const QString& value) {
-    switch (value.size()) {
+    return KindOfLength(value.size());
+}
+
+Kind KindOfLength(qsizetype length) {
+    switch (length) {
     case 34:
         return Kind::Ea1Part;
     case 20:

@@ -19,6 +19,8 @@ enum class Kind { Ea1Part, Er1Synth, Er1Drum, Er1AudioIn, Er1Effect, Other };
 inline constexpr int KindCount = 6;
 
 Kind KindOfValue(const QString& value);
+// The kind of a value of `length` characters.
+Kind KindOfLength(qsizetype length);
 QString KindName(Kind kind);
 // The kind of the window's group at `groupIndex` (the parameter map's order).
 Kind KindOfGroup(int groupIndex);

@@ -153,7 +153,10 @@ TEST_F(FaultFiles, StoreKilledAtAnyMomentLeavesTheOldOrTheNewLibraryWhole) {
 
     // Whatever a killed store left behind, the window lists every name and stores again.
     start();
-    EXPECT_EQ(form->ea1synth12->count(), 20000 + std::min<long long>(done + 1, 37));
+    const int expected = 20000 + static_cast<int>(std::min<long long>(done + 1, 37));
+    // A library this large is sorted on another thread while the window shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ea1synth12->count() == expected; }, 5000))
+        << form->ea1synth12->count() << " names, " << expected << " expected";
     typeName(QStringLiteral("after the kills"));
     click("Button16");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
@@ -432,8 +435,10 @@ TEST_F(FaultFiles, JunkLibraryWithoutThePatchSectionGetsItAddedAtTheEnd) {
                     .hasMatch())
         << added.toStdString();
 
-    // The next start lists the name, and recalling it puts the values back.
+    // The next start lists the name, and recalling it puts the values back. (The junk makes
+    // the file large enough to be sorted on another thread once the window shows.)
     start();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000));
     EXPECT_EQ(names(), QStringList{"after junk"});
     for (TDragTweak* f : group("er1ch")->Fields)
         f->SetPosition(1);
@@ -456,6 +461,8 @@ TEST_F(FaultFiles, JunkAroundThePatchSectionIsKeptAndItsNamesWork) {
     WriteAll(libraryPath(), before);
 
     start();
+    // A file this large is read on another thread once the window shows.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !names().isEmpty(); }, 5000));
     EXPECT_EQ(names(), listed);
 
     // A new name goes in as one line at the end of the section; no other byte moves.

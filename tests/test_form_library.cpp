@@ -1,6 +1,8 @@
 #include "support/FormFixture.h"
 #include "support/WriteProtection.h"
 
+#include "controls/LibraryWindow.h"
+
 #include <QDir>
 #include <QFile>
 
@@ -285,6 +287,39 @@ TEST_F(FormLibraryTest, ReadOnlyLibraryReportsItsPath) {
     EXPECT_EQ(questions.size(), 1);
     EXPECT_EQ(errors, (QStringList{message, message}));
     EXPECT_EQ(libraryBytes(), file);
+}
+
+// A library too large to read during start-up is sorted on another thread while the window
+// shows. Whatever needs the names before it is done takes them at once: a store, the library
+// window. Left alone, the names arrive by themselves and the typed text stays.
+TEST_F(FormLibraryTest, ALargeLibraryArrivesAfterStartAndIsTakenWhenFirstNeeded) {
+    QByteArray file = "[patch]\r\n";
+    int count = 0;
+    while (file.size() <= TForm1::LibraryReadAtOnce)
+        file += "patch " + QByteArray::number(count++) + "=40407F400040\r\n";
+    writeLibrary(file);
+
+    start();
+    form->ea1synth12->setEditText(QStringLiteral("new"));
+    click("Button16");
+    EXPECT_EQ(form->ea1synth12->count(), count + 1);
+    EXPECT_EQ(form->ea1synth12->currentText(), "new");
+    EXPECT_EQ(form->ea1synth12->findText("patch 1234", Qt::MatchExactly),
+              form->Patches().rowOf(QStringLiteral("patch 1234")));
+
+    closeForm();
+    start();
+    form->ManageLibraryClick();
+    EXPECT_EQ(form->LibraryManager->Model().rowCount(), count + 1);
+    EXPECT_TRUE(form->LibraryManager->Select({QStringLiteral("patch 77")}));
+
+    closeForm();
+    start();
+    form->ea1synth12->setEditText(QStringLiteral("typed"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return form->ea1synth12->count() == count + 1; }, 5000));
+    EXPECT_EQ(form->ea1synth12->currentText(), "typed");
+    EXPECT_EQ(form->ea1synth12->currentIndex(), -1);
+    EXPECT_TRUE(errors.isEmpty());
 }
 
 } // namespace

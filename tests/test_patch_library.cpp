@@ -5,6 +5,7 @@
 #include "core/LibraryStore.h"
 #include "core/PatchLibrary.h"
 #include "core/PatchListModel.h"
+#include "core/PatchNameOrder.h"
 
 #include <QDir>
 #include <QFile>
@@ -295,6 +296,43 @@ TEST(PatchListModelTest, SortedAsTheNameBoxAndFilteredByNameAndKind) {
     EXPECT_FALSE(model.setData(model.index(1, 0), "Bass 2", Qt::EditRole));
     EXPECT_EQ(requested, (QStringList{"bass", "Bass 2"}));
     EXPECT_EQ(model.index(1, 0).data().toString(), "bass");
+}
+
+// The model reads Latin-1 bytes without making a string per name: its order must still be the
+// name box's (a case-insensitive compare of the strings), and its search must find what a
+// case-insensitive search of the strings finds.
+TEST(PatchListModelTest, LatinOneNamesSortAndMatchAsTheirStringsDo) {
+    const QStringList names{QString::fromUtf8("Émile"),  QString::fromUtf8("émile 2"),
+                            QString::fromUtf8("µ bass"), QString::fromUtf8("Zürich"),
+                            QString::fromUtf8("zz"),     QString::fromUtf8("ÿ end"),
+                            QString::fromUtf8("Straße"), QStringLiteral("a[1]"),
+                            QStringLiteral("A_2"),       QString::fromUtf8("à la")};
+    QByteArray file = "[patch]\r\n";
+    for (const QString& name : names)
+        file += name.toLatin1() + "=00\r\n";
+    PatchListModel model;
+    model.setFile(file);
+    QStringList sorted = names;
+    SortPatchNames(sorted);
+    QStringList listed;
+    for (int row = 0; row < model.rowCount(); ++row)
+        listed.append(model.name(row));
+    EXPECT_EQ(listed, sorted);
+
+    PatchFilterModel filter;
+    filter.setSourceModel(&model);
+    for (const char* text : {"ÉMILE", "e", "Μ", "μ b", "ÜR", "SS", "ß", "Ÿ", "Ω", "ZZ", "_", ""}) {
+        const QString needle = QString::fromUtf8(text);
+        QStringList expected;
+        for (const QString& name : sorted)
+            if (name.contains(needle, Qt::CaseInsensitive))
+                expected.append(name);
+        filter.setNameFilter(needle);
+        QStringList shown;
+        for (int row = 0; row < filter.rowCount(); ++row)
+            shown.append(filter.index(row, 0).data().toString());
+        EXPECT_EQ(shown, expected) << text;
+    }
 }
 
 TEST(LibraryEdit, WritesOnceUnderTheLockAndLeavesAFileItCannotWrite) {
