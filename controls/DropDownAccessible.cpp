@@ -21,9 +21,7 @@ public:
 
     bool isValid() const override { return box_ && row_ < box_->count(); }
     QObject* object() const override { return nullptr; }
-    QWindow* window() const override {
-        return box_ ? box_->window()->windowHandle() : nullptr;
-    }
+    QWindow* window() const override { return box_ ? box_->window()->windowHandle() : nullptr; }
     QList<QPair<QAccessibleInterface*, QAccessible::Relation>>
     relations(QAccessible::Relation) const override {
         return {};
@@ -86,10 +84,8 @@ DropDownAccessible::DropDownAccessible(QComboBox* box)
                                          [this](int row) { shownEntryChanged(row); }));
     QAbstractItemModel* model = box->model();
     for (auto signal : {&QAbstractItemModel::rowsRemoved, &QAbstractItemModel::rowsInserted})
-        connections_.append(
-            QObject::connect(model, signal, box, [this](const QModelIndex&, int, int) {
-                trimEntries();
-            }));
+        connections_.append(QObject::connect(
+            model, signal, box, [this](const QModelIndex&, int, int) { trimEntries(); }));
     connections_.append(
         QObject::connect(model, &QAbstractItemModel::modelReset, box, [this] { trimEntries(); }));
 }
