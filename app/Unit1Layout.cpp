@@ -6,6 +6,7 @@
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
 #include "app/LayoutZoom.h"
+#include "controls/DropDownAccessible.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -142,6 +143,8 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
+    // Before the first drop-down is made: a screen reader hears each box's name and its entry.
+    DropDownAccessible::Install();
     setWindowTitle(QLatin1String(Caption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
@@ -280,8 +283,13 @@ void TForm1::buildDeviceControls() {
     showhint1->setChecked(true);
     connect(showhint1, &QCheckBox::clicked, this, guarded([this] { showhint1Click(); }));
 
+    // A button that is never shown, kept for its click handler. As a window of its own (owned
+    // by this one) it stays out of the window's focus chain and out of what a screen reader
+    // lists of the window.
     Button1 = new QPushButton(QStringLiteral("Button1"), this);
     Button1->setObjectName(QStringLiteral("Button1"));
+    Button1->setWindowFlag(Qt::Window);
+    Button1->setFocusPolicy(Qt::NoFocus);
     Button1->setGeometry(608, 128, 75, 25);
     Button1->setVisible(false);
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
@@ -420,8 +428,8 @@ void TForm1::buildMenu() {
 }
 
 void TForm1::setTabOrder() {
-    QWidget* order[] = {channel,  channel2,   erchannel, inbox,      outbox,
-                        contfire, contupdate, Button1,   ea1synth12, showhint1};
+    QWidget* order[] = {channel,  channel2,   erchannel,  inbox,    outbox,
+                        contfire, contupdate, ea1synth12, showhint1};
     for (std::size_t i = 1; i < std::size(order); ++i)
         QWidget::setTabOrder(order[i - 1], order[i]);
 }

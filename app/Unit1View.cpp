@@ -63,8 +63,12 @@ void TForm1::showZoomLimit() {
 }
 
 void TForm1::restoreZoom() {
-    // Only the window's size at 100 % is taken here, for the screen's cap; the controls'
-    // sizes are taken when the zoom first leaves 100 %.
+    // Every control exists by now: their sizes at 100 % are taken once, here. Applying 100 %
+    // also widens a check box whose text the layout's width cannot hold.
+    std::vector<QWidget*> fontsOnly{MainMenu};
+    for (QMenu* menu : findChildren<QMenu*>())
+        fontsOnly.push_back(menu);
+    zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
     actualSize_ = QSize(LayoutArea->width(), LayoutArea->height() + MainMenu->sizeHint().height());
     const int stored = settingsStore ? settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual)
                                      : Zoom::Actual;
@@ -83,16 +87,7 @@ void TForm1::SetZoom(int percent) {
 int TForm1::applyZoom(int percent) {
     percent = std::min(Zoom::FromStored(percent), LargestZoom());
     endOpenDrag(); // its fields move under the pointer
-    // The controls' sizes at 100 % are taken when the window first leaves that size, so a
-    // window that starts at 100 % takes nothing: until then every control stands at them.
-    if (!zoom_ && percent != Zoom::Actual) {
-        std::vector<QWidget*> fontsOnly{MainMenu};
-        for (QMenu* menu : findChildren<QMenu*>())
-            fontsOnly.push_back(menu);
-        zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
-    }
-    if (zoom_)
-        zoom_->Apply(percent);
+    zoom_->Apply(percent);
     for (TDragTweak* field : AllFields)
         field->Zoom = percent;
     ZoomOutAction->setEnabled(percent > Zoom::Minimum);

@@ -374,6 +374,16 @@ void TDragTweak::keyPressEvent(QKeyEvent* event) {
         for (QChar ch : event->text())
             onKeyPress(this, ch);
     }
+    // The keypad's plus and minus step on the press, and again with each repeat while held,
+    // as Up and Down do: a screen reader that takes a key's press (Orca keeps keypad plus and
+    // minus for itself) then leaves no step behind on the release. With Ctrl they belong to
+    // the window's zoom; an onKeyDown handler that clears the key keeps it from stepping.
+    const bool ctrlOrAlt = event->modifiers() & (Qt::ControlModifier | Qt::AltModifier);
+    if ((key == KeyCode::Subtract || key == KeyCode::Add) && !ctrlOrAlt) {
+        event->accept();
+        KeyEdit(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
+        return;
+    }
     if (navigationKey(event))
         return;
     QWidget::keyPressEvent(event);
@@ -429,10 +439,6 @@ void TDragTweak::keyReleaseEvent(QKeyEvent* event) {
     std::uint16_t key = VirtualKeyOf(event);
     if (onKeyUp)
         onKeyUp(this, key, ShiftStateOf(event->modifiers(), Qt::NoButton));
-    // With Ctrl the keypad's plus and minus belong to the window's zoom.
-    const bool ctrl = event->modifiers() & Qt::ControlModifier;
-    if ((key == KeyCode::Subtract || key == KeyCode::Add) && !ctrl)
-        KeyEdit(DragStep::KeypadStep(Position(), key == KeyCode::Add ? 1 : -1));
     QWidget::keyReleaseEvent(event);
 }
 

@@ -11,7 +11,10 @@
 #include "controls/TParamGroup.h"
 #include "core/ParameterMap.h"
 
+#include <QAccessible>
 #include <QAction>
+#include <QCheckBox>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -213,6 +216,77 @@ TEST_F(AccessibilityBus, AKeyActsOnceWhileTheBusSeesTheKeysFirst) {
     EXPECT_EQ(out[0][0], 0x99); // the ER-1's channel: the focused field's group
     EXPECT_EQ(out[0][1], (octave + 1) * 12);
     EXPECT_EQ(out[1], (Bytes{0x89, static_cast<unsigned char>((octave + 1) * 12), 0}));
+}
+
+} // namespace
+
+namespace {
+
+// The accessibility events the window raises while one of these is alive (they go to it
+// instead of the bus), with what each was about.
+class AccessibilityEvents {
+public:
+    struct Seen {
+        QAccessible::Event type;
+        QString name;
+    };
+    AccessibilityEvents() {
+        seen().clear();
+        previous_ = QAccessible::installUpdateHandler([](QAccessibleEvent* event) {
+            QAccessibleInterface* about = event->accessibleInterface();
+            seen().push_back({event->type(), about ? about->text(QAccessible::Name) : QString()});
+        });
+    }
+    ~AccessibilityEvents() { QAccessible::installUpdateHandler(previous_); }
+    AccessibilityEvents(const AccessibilityEvents&) = delete;
+    AccessibilityEvents& operator=(const AccessibilityEvents&) = delete;
+
+    static std::vector<Seen>& seen() {
+        static std::vector<Seen> events;
+        return events;
+    }
+    // The names of what took the focus, in order.
+    static QStringList focused() {
+        QStringList names;
+        for (const Seen& e : seen())
+            if (e.type == QAccessible::Focus)
+                names.append(e.name);
+        return names;
+    }
+
+private:
+    QAccessible::UpdateHandler previous_ = nullptr;
+};
+
+// A screen reader says what takes the focus: the entry a drop-down shows now takes it when the
+// box has the focus, so the reader says the new entry.
+TEST_F(AccessibilityBus, ADropDownsNewEntryTakesTheReadersFocusWhileTheBoxHasTheFocus) {
+    QComboBox* channel = form().channel;
+    channel->setCurrentIndex(0);
+    channel->setFocus();
+    ASSERT_TRUE(QTest::qWaitFor([channel] { return channel->hasFocus(); }, 5000));
+    AccessibilityEvents events;
+
+    for (Qt::Key key : {Qt::Key_Down, Qt::Key_Down, Qt::Key_Up})
+        QTest::keyClick(channel, key);
+    ASSERT_TRUE(QTest::qWaitFor([] { return AccessibilityEvents::focused().size() >= 3; }, 5000));
+    EXPECT_EQ(AccessibilityEvents::focused(), (QStringList{"2", "3", "2"}));
+    QAccessibleInterface* box = QAccessible::queryAccessibleInterface(channel);
+    EXPECT_TRUE(box->child(1)->state().focused);
+    EXPECT_FALSE(box->child(2)->state().focused);
+    // The program sets the box that has the focus: the reader hears that too.
+    channel->setCurrentIndex(9);
+    EXPECT_EQ(AccessibilityEvents::focused().value(3), "10");
+
+    // Without the focus, a change is told as a change of the box's text, and focuses nothing.
+    form().contfire->setFocus();
+    AccessibilityEvents::seen().clear();
+    form().channel2->setCurrentIndex(6);
+    EXPECT_TRUE(AccessibilityEvents::focused().isEmpty());
+    bool textChanged = false;
+    for (const auto& e : AccessibilityEvents::seen())
+        textChanged |= e.type == QAccessible::TextUpdated && e.name == "EA-1 Part 2 channel";
+    EXPECT_TRUE(textChanged);
 }
 
 } // namespace

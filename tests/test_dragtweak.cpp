@@ -76,8 +76,13 @@ protected:
         };
         tweak->onKeyUp = [this](TDragTweak* t, std::uint16_t& key, TShiftState) {
             log.push_back("keyup " + std::to_string(key) + " at " + std::to_string(t->Position()));
-            if (zeroKeyUp)
-                key = 0;
+        };
+        tweak->onKeyDown = [this](TDragTweak* t, std::uint16_t& key, TShiftState) {
+            if (!zeroKeyDown)
+                return;
+            log.push_back("keydown " + std::to_string(key) + " at " +
+                          std::to_string(t->Position()));
+            key = 0;
         };
         log.clear();
     }
@@ -110,7 +115,7 @@ protected:
     QLineEdit* other = nullptr;
     TDragTweak* tweak = nullptr;
     std::vector<std::string> log;
-    bool zeroKeyUp = false;
+    bool zeroKeyDown = false;
 };
 
 using Log = std::vector<std::string>;
@@ -368,7 +373,9 @@ struct KeyCase {
     bool sends;
 };
 
-TEST_F(DragTweakTest, KeypadReleaseStepsOnceAndSends) {
+// The keypad steps on the press, so a screen reader that takes the press leaves nothing for
+// the release to do; a held key's repeats step again, as Up and Down do.
+TEST_F(DragTweakTest, KeypadPressStepsAndSendsAndTheReleaseDoesNothing) {
     const KeyCase cases[] = {
         {"plus", Qt::Key_Plus, Qt::KeypadModifier, false, 10, 4, 5, true},
         {"minus", Qt::Key_Minus, Qt::KeypadModifier, false, 10, 4, 3, true},
@@ -379,7 +386,7 @@ TEST_F(DragTweakTest, KeypadReleaseStepsOnceAndSends) {
         {"plus, unknown caption", Qt::Key_Plus, Qt::KeypadModifier, false, 10, -1, 0, true},
         {"minus, unknown caption", Qt::Key_Minus, Qt::KeypadModifier, false, 10, -1, 0, true},
         {"plus, empty list", Qt::Key_Plus, Qt::KeypadModifier, false, 0, -1, -1, true},
-        {"auto-repeat", Qt::Key_Plus, Qt::KeypadModifier, true, 10, 4, 4, false},
+        {"a repeat of a held plus", Qt::Key_Plus, Qt::KeypadModifier, true, 10, 4, 5, true},
         {"main plus", Qt::Key_Plus, Qt::ShiftModifier, false, 10, 4, 4, false},
         {"main minus", Qt::Key_Minus, Qt::NoModifier, false, 10, 4, 4, false},
         {"keypad 8", Qt::Key_8, Qt::KeypadModifier, false, 10, 4, 4, false},
@@ -394,26 +401,42 @@ TEST_F(DragTweakTest, KeypadReleaseStepsOnceAndSends) {
         tweak->setFocus();
         log.clear();
         key(QEvent::KeyPress, c.key, c.mods, c.autoRepeat);
-        key(QEvent::KeyRelease, c.key, c.mods, c.autoRepeat);
         EXPECT_EQ(tweak->Position(), c.position) << c.name;
         Log expected;
-        if (!c.autoRepeat) {
-            const QKeyEvent sent(QEvent::KeyRelease, c.key, c.mods);
-            expected.push_back("keyup " + std::to_string(VirtualKeyOf(&sent)) + " at " +
-                               std::to_string(c.start < 0 ? -1 : c.start));
-        }
         if (c.sends)
             expected.push_back("keypad step at " + std::to_string(c.position));
+        EXPECT_EQ(log, expected) << c.name;
+        key(QEvent::KeyRelease, c.key, c.mods);
+        EXPECT_EQ(tweak->Position(), c.position) << c.name;
+        const QKeyEvent sent(QEvent::KeyRelease, c.key, c.mods);
+        expected.push_back("keyup " + std::to_string(VirtualKeyOf(&sent)) + " at " +
+                           std::to_string(c.position));
         EXPECT_EQ(log, expected) << c.name;
     }
 }
 
-TEST_F(DragTweakTest, KeyUpHandlerCanSwallowTheKey) {
+TEST_F(DragTweakTest, AHeldKeypadKeyStepsOnEveryRepeat) {
+    // X11 sends a held key's repeats as release/press pairs marked as repeats.
     tweak->SetItems(numbers(10));
-    zeroKeyUp = true;
+    tweak->setFocus();
+    log.clear();
+    key(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
+    for (int i = 0; i < 3; ++i) {
+        key(QEvent::KeyRelease, Qt::Key_Plus, Qt::KeypadModifier, true);
+        key(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier, true);
+    }
     key(QEvent::KeyRelease, Qt::Key_Plus, Qt::KeypadModifier);
+    EXPECT_EQ(tweak->Position(), 4);
+    EXPECT_EQ(log, (Log{"keypad step at 1", "keypad step at 2", "keypad step at 3",
+                        "keypad step at 4", "keyup 107 at 4"}));
+}
+
+TEST_F(DragTweakTest, KeyDownHandlerCanSwallowTheKey) {
+    tweak->SetItems(numbers(10));
+    zeroKeyDown = true;
+    key(QEvent::KeyPress, Qt::Key_Plus, Qt::KeypadModifier);
     EXPECT_EQ(tweak->Position(), 0);
-    EXPECT_EQ(log, Log{"keyup 107 at 0"});
+    EXPECT_EQ(log, Log{"keydown 107 at 0"});
 }
 
 struct DoubleClickCase {

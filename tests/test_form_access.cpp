@@ -6,6 +6,7 @@
 #include "app/KeyboardReach.h"
 #include "controls/EditHistory.h"
 #include "controls/TShape.h"
+#include "core/ParameterMap.h"
 
 #include <QAbstractItemView>
 #include <QAccessible>
@@ -106,12 +107,10 @@ TEST_F(FormAccess, EveryOtherControlIsNamedForWhatItDoes) {
         QAccessibleInterface* control = a11y(c.object);
         ASSERT_NE(control, nullptr);
         EXPECT_EQ(control->role(), c.role);
-        if (c.role != QAccessible::ComboBox) {
-            EXPECT_EQ(control->text(QAccessible::Name), c.name);
+        EXPECT_EQ(control->text(QAccessible::Name), c.name);
+        if (c.role != QAccessible::ComboBox)
             continue;
-        }
-        // On Linux the bus names a drop-down by the entry it shows; a screen reader names it
-        // by the label it is labelled by.
+        // A screen reader may also name a drop-down by the label it is labelled by.
         const auto labels = control->relations(QAccessible::Label);
         ASSERT_EQ(labels.size(), 1);
         EXPECT_EQ(labels.front().first->text(QAccessible::Name), c.name);
@@ -128,6 +127,74 @@ TEST_F(FormAccess, EveryOtherControlIsNamedForWhatItDoes) {
     EXPECT_EQ(names.size(), 26);
     EXPECT_EQ(a11y(form->LibraryButton("Button16"))->text(QAccessible::Name),
               "Store ER-1 Close Hihat");
+}
+
+TEST_F(FormAccess, ADropDownGivesItsEntryAsItsTextAndItsSelectedChild) {
+    start();
+    form->channel->setCurrentIndex(4);
+    const struct {
+        QComboBox* box;
+        const char* name;
+    } cases[] = {
+        {form->channel, "EA-1 Part 1 channel"},
+        {form->erchannel, "ER-1 channel"},
+        {form->outbox, "MIDI output"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QAccessibleInterface* box = a11y(c.box);
+        const QString entry = c.box->currentText().trimmed();
+        ASSERT_FALSE(entry.isEmpty());
+        EXPECT_EQ(box->text(QAccessible::Name), c.name);
+        EXPECT_EQ(box->text(QAccessible::Value), entry);
+        ASSERT_NE(box->textInterface(), nullptr);
+        EXPECT_EQ(box->textInterface()->text(0, -1), entry);
+        ASSERT_EQ(box->childCount(), c.box->count());
+        QStringList selected;
+        for (int i = 0; i < box->childCount(); ++i) {
+            QAccessibleInterface* item = box->child(i);
+            ASSERT_NE(item, nullptr);
+            EXPECT_EQ(item->role(), QAccessible::ListItem);
+            EXPECT_EQ(item->parent(), box);
+            EXPECT_EQ(box->indexOfChild(item), i);
+            EXPECT_EQ(item->text(QAccessible::Name), c.box->itemText(i).trimmed());
+            if (item->state().selected)
+                selected.append(item->text(QAccessible::Name));
+        }
+        EXPECT_EQ(selected, QStringList{entry});
+    }
+    EXPECT_EQ(a11y(form->channel)->text(QAccessible::Value), "5");
+
+    // A list that shrinks drops the entries it no longer has; one that grows gains them.
+    QComboBox* channel = form->channel;
+    channel->removeItem(15);
+    EXPECT_EQ(a11y(channel)->childCount(), 15);
+    EXPECT_EQ(a11y(channel)->child(15), nullptr);
+    channel->addItem(QStringLiteral(" 16"));
+    EXPECT_EQ(a11y(channel)->child(15)->text(QAccessible::Name), "16");
+}
+
+TEST_F(FormAccess, TheNeverShownButtonIsNotInTheTreeAndTakesNoFocus) {
+    start(false);
+    std::vector<QAccessibleInterface*> todo{a11y(form.get())};
+    int seen = 0;
+    while (!todo.empty()) {
+        QAccessibleInterface* node = todo.back();
+        todo.pop_back();
+        ++seen;
+        EXPECT_NE(node->object(), form->Button1);
+        EXPECT_NE(node->text(QAccessible::Name), "Button1");
+        for (int i = 0; i < node->childCount(); ++i)
+            if (QAccessibleInterface* child = node->child(i))
+                todo.push_back(child);
+    }
+    EXPECT_GT(seen, ParameterMap::FieldCount);
+    // Once round the whole focus chain with Tab.
+    form->channel->setFocus();
+    for (int i = 0; i < 60 && !HasFailure(); ++i) {
+        QTest::keyClick(focus(), Qt::Key_Tab);
+        EXPECT_NE(focus(), form->Button1);
+    }
 }
 
 TEST_F(FormAccess, TheFieldKeysStepTheFocusedFieldAndSendEachStep) {
