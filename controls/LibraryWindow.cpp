@@ -174,6 +174,10 @@ LibraryWindow::LibraryWindow(PatchListModel& model, LibraryWatcher& watcher, Pro
     connect(enter, &QShortcut::activated, this, [this] { RecallClick(); });
     auto* remove = new QShortcut(QKeySequence::Delete, list, nullptr, nullptr, Qt::WidgetShortcut);
     connect(remove, &QShortcut::activated, this, [this] { DeleteSelected(); });
+    // F2 renames the chosen patch from anywhere in the window, as its button says.
+    auto* renameKey = new QShortcut(QKeySequence(Qt::Key_F2), this, nullptr, nullptr,
+                                    Qt::WidgetWithChildrenShortcut);
+    connect(renameKey, &QShortcut::activated, this, [this] { startRename(); });
     connect(recallButton, &QPushButton::clicked, this, [this] { RecallClick(); });
     connect(renameButton, &QPushButton::clicked, this, [this] { startRename(); });
     connect(deleteButton, &QPushButton::clicked, this, [this] { DeleteSelected(); });
@@ -235,10 +239,6 @@ bool LibraryWindow::eventFilter(QObject* watched, QEvent* event) {
         return false;
     if (enter) {
         RecallClick();
-        return true;
-    }
-    if (key->key() == Qt::Key_F2) {
-        startRename();
         return true;
     }
     // Printable text typed in the list goes to the filter box, so the list filters as one types.
@@ -327,6 +327,7 @@ bool LibraryWindow::Select(const QStringList& names) {
 
 void LibraryWindow::contentsAboutToChange() {
     const QString current = CurrentName();
+    keptFocus_ = QApplication::focusWidget();
     keptChoice_ = SelectedNames();
     keptChoice_.removeAll(current);
     if (!current.isEmpty())
@@ -338,6 +339,13 @@ void LibraryWindow::contentsChanged() {
     keptChoice_.clear();
     fillGroups();
     updateButtons();
+    if (keptFocus_ && isAncestorOf(keptFocus_)) {
+        if (keptFocus_->isEnabled())
+            keptFocus_->setFocus();
+        else
+            list->setFocus();
+    }
+    keptFocus_.clear();
 }
 
 bool LibraryWindow::edit(const std::function<QByteArray(const QByteArray&)>& change) {

@@ -4,6 +4,7 @@
 #include "core/PatchListModel.h"
 
 #include <QDialog>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 
@@ -66,7 +67,7 @@ public:
     QLabel* statusLine = nullptr;
 
 protected:
-    // Down, Up and Return in the find box; Return, F2 and typed text in the list.
+    // Down, Up and Return in the find box; Return and typed text in the list.
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -99,4 +100,7 @@ private:
     PatchListModel& model_;
     PatchFilterModel filter_;
     QStringList keptChoice_; // the current patch first, then the other selected ones
+    // The control that had the focus before the list was read anew: a button disabled while
+    // nothing was chosen would otherwise pass the focus on to the next one (Import).
+    QPointer<QWidget> keptFocus_;
 };

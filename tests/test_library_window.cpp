@@ -241,6 +241,24 @@ TEST_F(LibraryWindowTest, WithSeveralRowsChosenRecallTakesTheCurrentOne) {
     EXPECT_TRUE(errors.isEmpty());
 }
 
+TEST_F(LibraryWindowTest, DuplicateKeepsTheFocusAndF2RenamesTheCopyFromTheButton) {
+    LibraryWindow& w = open();
+    clickRow("Bass line");
+    w.duplicateButton->setFocus();
+    QTest::keyClick(w.duplicateButton, Qt::Key_Space);
+    ASSERT_EQ(w.statusLine->text(), "Duplicated \"Bass line\" as \"Bass line 2\".");
+    // The list was read anew with the copy chosen; the focus did not move on to Import, where
+    // the next Space would have opened a file chooser.
+    EXPECT_EQ(QApplication::focusWidget(), w.duplicateButton);
+    EXPECT_EQ(w.SelectedNames(), QStringList{"Bass line 2"});
+    QTest::keyClick(w.duplicateButton, Qt::Key_F2);
+    auto* editor = w.list->findChild<QLineEdit*>();
+    ASSERT_NE(editor, nullptr);
+    EXPECT_EQ(editor->text(), "Bass line 2");
+    EXPECT_TRUE(libraryQuestions.chosenForExport.empty());
+    EXPECT_TRUE(errors.isEmpty());
+}
+
 TEST_F(LibraryWindowTest, ReturnThatEndsANameEditOnlyEndsIt) {
     LibraryWindow& w = open();
     // Enough patches that the list scrolls.
