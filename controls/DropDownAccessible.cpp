@@ -183,33 +183,6 @@ void DropDownAccessible::shownEntryChanged(int row) {
     QAccessible::updateAccessibility(&focus);
 }
 
-void DropDownAccessible::selection(int, int* startOffset, int* endOffset) const {
-    *startOffset = 0;
-    *endOffset = 0;
-}
-
-QString DropDownAccessible::text(int startOffset, int endOffset) const {
-    const QString shown = EntryText(box(), box()->currentIndex());
-    if (endOffset < 0 || endOffset > shown.size())
-        endOffset = static_cast<int>(shown.size());
-    startOffset = std::clamp(startOffset, 0, endOffset);
-    return shown.mid(startOffset, endOffset - startOffset);
-}
-
-int DropDownAccessible::characterCount() const {
-    return static_cast<int>(EntryText(box(), box()->currentIndex()).size());
-}
-
-QRect DropDownAccessible::characterRect(int) const {
-    return {};
-}
-
-int DropDownAccessible::offsetAtPoint(const QPoint&) const {
-    return -1;
-}
-
-QString DropDownAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
-    return {};
+QString DropDownAccessible::ShownText() const {
+    return EntryText(box(), box()->currentIndex());
 }

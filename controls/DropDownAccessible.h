@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownTextAccessible.h"
+
 #include <QAccessibleWidget>
 #include <QList>
 
@@ -17,7 +19,7 @@ class QComboBox;
 // so a reader takes the shown entry from the box's text. When the shown entry changes while
 // the box has the focus (Up and Down, a pick in the list, the program), the entry that is now
 // shown takes the focus as the bus sees it, which is what makes a reader say it.
-class DropDownAccessible : public QAccessibleWidget, public QAccessibleTextInterface {
+class DropDownAccessible : public QAccessibleWidget, public ShownTextAccessible {
 public:
     explicit DropDownAccessible(QComboBox* box);
     ~DropDownAccessible() override;
@@ -37,20 +39,8 @@ public:
     int indexOfChild(const QAccessibleInterface* child) const override;
     QAccessibleInterface* focusChild() const override;
 
-    // The shown entry as text, without a caret or a selection.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // The shown entry, the text the bus hands a reader.
+    QString ShownText() const override;
 
 private:
     QComboBox* box() const;

@@ -75,33 +75,6 @@ QVariant TDragTweakAccessible::minimumStepSize() const {
     return 1;
 }
 
-void TDragTweakAccessible::selection(int, int* startOffset, int* endOffset) const {
-    *startOffset = 0;
-    *endOffset = 0;
-}
-
-QString TDragTweakAccessible::text(int startOffset, int endOffset) const {
-    const QString shown = field()->DisplayText();
-    if (endOffset < 0 || endOffset > shown.size())
-        endOffset = static_cast<int>(shown.size());
-    startOffset = std::clamp(startOffset, 0, endOffset);
-    return shown.mid(startOffset, endOffset - startOffset);
-}
-
-int TDragTweakAccessible::characterCount() const {
-    return static_cast<int>(field()->DisplayText().size());
-}
-
-QRect TDragTweakAccessible::characterRect(int) const {
-    return {};
-}
-
-int TDragTweakAccessible::offsetAtPoint(const QPoint&) const {
-    return -1;
-}
-
-QString TDragTweakAccessible::attributes(int offset, int* startOffset, int* endOffset) const {
-    *startOffset = offset;
-    *endOffset = offset;
-    return {};
+QString TDragTweakAccessible::ShownText() const {
+    return field()->DisplayText();
 }

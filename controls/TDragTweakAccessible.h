@@ -1,5 +1,7 @@
 #pragma once
 
+#include "ShownTextAccessible.h"
+
 #include <QAccessibleWidget>
 
 class TDragTweak;
@@ -11,7 +13,7 @@ class TDragTweak;
 // its read-only text, which is how the accessibility bus hands it to a screen reader.
 class TDragTweakAccessible : public QAccessibleWidget,
                              public QAccessibleValueInterface,
-                             public QAccessibleTextInterface {
+                             public ShownTextAccessible {
 public:
     explicit TDragTweakAccessible(TDragTweak* field);
 
@@ -28,20 +30,8 @@ public:
     QVariant minimumValue() const override;
     QVariant minimumStepSize() const override;
 
-    // The shown entry as text, without a caret or a selection.
-    void selection(int selectionIndex, int* startOffset, int* endOffset) const override;
-    int selectionCount() const override { return 0; }
-    void addSelection(int, int) override {}
-    void removeSelection(int) override {}
-    void setSelection(int, int, int) override {}
-    int cursorPosition() const override { return 0; }
-    void setCursorPosition(int) override {}
-    QString text(int startOffset, int endOffset) const override;
-    int characterCount() const override;
-    QRect characterRect(int offset) const override;
-    int offsetAtPoint(const QPoint& point) const override;
-    void scrollToSubstring(int, int) override {}
-    QString attributes(int offset, int* startOffset, int* endOffset) const override;
+    // The shown entry, the text the bus hands a reader.
+    QString ShownText() const override;
 
 private:
     TDragTweak* field() const;
