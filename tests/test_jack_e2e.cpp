@@ -20,6 +20,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <iterator>
 #include <memory>
@@ -87,18 +88,33 @@ TEST_F(JackEndToEnd, OutputReachesTheInstrumentUnchangedAndInOrder) {
                             static_cast<unsigned char>(i / 3)});
     // A marker after them: once it is in, whatever came before it has come.
     expected.push_back({0x8F, 0x7F, 0x00});
-    for (const Message& m : expected)
-        engine.SendShort(m[0], m[1], m[2]);
+    std::vector<Message> arriving = expected;
     if (JackServer::OnPipeWire()) {
         // PipeWire hands a note-on of velocity 0 on as the note-off it means, of velocity 64.
-        for (Message& m : expected)
+        for (Message& m : arriving)
             if ((m[0] & 0xF0) == 0x90 && m[2] == 0)
                 m = {static_cast<unsigned char>(0x80 | (m[0] & 0x0F)), m[1], 0x40};
     }
 
-    ASSERT_TRUE(instrument->WaitForReceived(expected.size(), 10s))
-        << instrument->Received().size() << " of " << expected.size() << " arrived";
-    EXPECT_EQ(instrument->Received(), expected);
+    // On a loaded machine the server may miss a cycle, and the MIDI of that cycle is gone
+    // whoever sent it. Such a run is sent again; a message lost with no missed cycle fails.
+    for (int attempt = 1;; ++attempt) {
+        instrument->ClearReceived();
+        const long xrunsBefore = instrument->Xruns();
+        for (const Message& m : expected)
+            engine.SendShort(m[0], m[1], m[2]);
+        const bool all = instrument->WaitForReceived(arriving.size(), 10s);
+        if (!all && instrument->Xruns() != xrunsBefore && attempt < 3) {
+            std::printf("the server missed cycles (%ld xruns): %zu of %zu arrived; sent again\n",
+                        instrument->Xruns() - xrunsBefore, instrument->Received().size(),
+                        arriving.size());
+            continue;
+        }
+        ASSERT_TRUE(all) << instrument->Received().size() << " of " << arriving.size()
+                         << " arrived; xruns: " << instrument->Xruns() - xrunsBefore;
+        EXPECT_EQ(instrument->Received(), arriving);
+        break;
+    }
 
     output().Close();
     EXPECT_THROW(engine.SendShort(0xB0, 6, 0), EmidioutputError);

@@ -37,11 +37,16 @@ StandInInstrument::StandInInstrument(const std::string& clientName) {
     out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     outgoing_ = jack_ringbuffer_create(OutgoingBytes);
     if (!in_ || !out_ || !outgoing_ || jack_set_process_callback(client_, &process, this) != 0 ||
-        jack_activate(client_) != 0) {
+        jack_set_xrun_callback(client_, &xrun, this) != 0 || jack_activate(client_) != 0) {
         error_ = "cannot set up JACK client '" + clientName + "'";
         jack_client_close(client_);
         client_ = nullptr;
     }
+}
+
+int StandInInstrument::xrun(void* self) {
+    ++static_cast<StandInInstrument*>(self)->xruns_;
+    return 0;
 }
 
 StandInInstrument::~StandInInstrument() {

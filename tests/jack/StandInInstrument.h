@@ -38,6 +38,9 @@ public:
 
     // Process cycles run so far.
     long Cycles() const { return cycles_; }
+    // Cycles the server reported as missed (xruns) so far. The MIDI of a missed cycle is lost,
+    // so a test that needs every message can tell a lost cycle from a lost message.
+    long Xruns() const { return xruns_; }
     // True once `cycles` process cycles have run after `mark`, a Cycles() read before. Three
     // cycles after a message went out of "out" (WaitUntilSent), a port connected to it has
     // had it in its own process callback; a message never seen by then was never coming.
@@ -60,6 +63,7 @@ public:
 
 private:
     static int process(jack_nframes_t frames, void* self);
+    static int xrun(void* self);
     void receive(jack_nframes_t frames);
     void transmit(jack_nframes_t frames);
 
@@ -73,6 +77,7 @@ private:
 
     // Process cycles run, and the cycle each port was first seen connected in (-1: it is not).
     std::atomic<long> cycles_{0};
+    std::atomic<long> xruns_{0};
     std::atomic<long> inConnectedSince_{-1};
     std::atomic<long> outConnectedSince_{-1};
 
