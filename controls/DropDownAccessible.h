@@ -33,6 +33,7 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text t) const override;
+    using ShownTextAccessible::text; // the text interface's text(start, end)
 
     int childCount() const override;
     QAccessibleInterface* child(int index) const override;

@@ -22,6 +22,7 @@ public:
 
     void* interface_cast(QAccessible::InterfaceType type) override;
     QString text(QAccessible::Text t) const override;
+    using ShownTextAccessible::text; // the text interface's text(start, end)
     QAccessible::State state() const override;
 
     QVariant currentValue() const override;
