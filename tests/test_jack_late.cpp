@@ -84,6 +84,13 @@ protected:
         TearDownWindow();
     }
 
+    // Closes the window and the stand-in when it goes, before the server it outlives ends,
+    // whatever happens in the test.
+    struct WindowClosesFirst {
+        LateServer* test;
+        ~WindowClosesFirst() { test->TearDownWindow(); }
+    };
+
     // Points this process's JACK clients at a private jackd of that name, not started yet.
     static std::string privateServerName() {
         // A fixed name, as a server of the same name frees what a killed one left behind.
@@ -178,11 +185,7 @@ TEST_F(LateServer, JackdStartedAfterTheWindowIsJoined) {
         ASSERT_FALSE(HasFatalFailure());
 
         ServerOnThread server(serverName);
-        // The window and the stand-in close before their server ends, whatever happens.
-        const struct CloseFirst {
-            LateServer* test;
-            ~CloseFirst() { test->TearDownWindow(); }
-        } closeFirst{this};
+        const WindowClosesFirst closeFirst{this};
         ASSERT_TRUE(HandleEventsUntil([&] { return server.Started(); }, 20s));
         ASSERT_TRUE(server.Running()) << server.Error();
         instrument = MakeStandIn();
@@ -207,10 +210,7 @@ TEST_F(LateServer, OwnPortsChosenBeforeTheServerOpenOnIt) {
     ASSERT_FALSE(HasFatalFailure());
 
     ServerOnThread server(serverName);
-    const struct CloseFirst {
-        LateServer* test;
-        ~CloseFirst() { test->TearDownWindow(); }
-    } closeFirst{this};
+    const WindowClosesFirst closeFirst{this};
     ASSERT_TRUE(HandleEventsUntil([&] { return server.Started(); }, 20s));
     ASSERT_TRUE(server.Running()) << server.Error();
     ASSERT_TRUE(HandleEventsUntil(
