@@ -1,0 +1,79 @@
+#pragma once
+
+#include "core/GroupCommands.h"
+#include "core/Mutation.h"
+#include "core/ParameterModel.h"
+#include "core/PatchLibrary.h"
+
+#include <QString>
+
+#include <random>
+#include <span>
+#include <vector>
+
+// Finding a sound by ear: rounds of eight variants of one group's sound. The first round
+// mutates the sound from before at the chosen amount; each later round is bred from the
+// variants the user marked (every field taken from one of them at random, then mutated
+// slightly). Back returns to the round before, its marks as they were.
+class ExploreRounds {
+public:
+    using Values = Mutation::Values;
+    static constexpr int VariantCount = 8;
+    // How much each bred variant is varied after its fields were taken from its parents.
+    static constexpr Mutation::Amount BreedAmount = Mutation::Amount::Slight;
+
+    // `before` is the group's sound in child order; `seed` starts the rounds' own generator.
+    ExploreRounds(const ParameterModel& model, int group, Values before, Mutation::Amount amount,
+                  unsigned seed);
+
+    int group() const { return group_; }
+    const Values& before() const { return before_; }
+    Mutation::Amount amount() const { return amount_; }
+    // 1 for the first round.
+    int roundNumber() const { return static_cast<int>(rounds_.size()); }
+    const Values& variant(int index) const { return round().variants[std::size_t(index)]; }
+
+    bool marked(int index) const { return round().marks[std::size_t(index)]; }
+    void setMarked(int index, bool marked) { rounds_.back().marks[std::size_t(index)] = marked; }
+    bool anyMarked() const;
+
+    // A new round bred from the marked variants; false, and nothing done, when none is marked.
+    bool next();
+    bool canGoBack() const { return rounds_.size() > 1; }
+    // The round before, its marks kept; nothing when this is the first.
+    void back();
+
+    // Each field taken from one of `parents` (all of one group, at least one), drawn anew for
+    // every field.
+    static Values Recombined(std::span<const Values> parents, std::mt19937& random);
+
+    // The round's variants as patches named "<name> 1" to "<name> 8".
+    std::vector<PatchLibrary::Patch> patches(const QString& name) const;
+
+    // What a variant changes of the sound from before: "cutoff 88, Q 5"; "no change" when
+    // nothing.
+    QString changes(int index) const;
+
+    // The model's side. A preview shows and sends the values with no undo step: only the
+    // fields whose value changes are sent, in child order.
+    static void Preview(ParameterModel& model, int group, std::span<const int> values,
+                        const GroupCommands::Send& send);
+    // Leaves `kept` in the group as one undo step from `before` ("Explore <caption>"), sending
+    // only the fields that differ from what the group shows now.
+    static void Keep(ParameterModel& model, int group, std::span<const int> before,
+                     std::span<const int> kept, const GroupCommands::Send& send);
+
+private:
+    struct Round {
+        std::vector<Values> variants;
+        std::vector<bool> marks;
+    };
+    const Round& round() const { return rounds_.back(); }
+
+    const ParameterModel& model_;
+    int group_;
+    Values before_;
+    Mutation::Amount amount_;
+    std::mt19937 random_;
+    std::vector<Round> rounds_;
+};

@@ -1,0 +1,173 @@
+#include "core/ExploreRounds.h"
+#include "core/PatchString.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <vector>
+
+namespace {
+
+using Values = ExploreRounds::Values;
+
+int groupNamed(const char* name) {
+    const auto groups = ParameterMap::groups();
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].name == name)
+            return static_cast<int>(i);
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+// Whether every field of `child` is within `amount`'s reach of that field of one of `parents`.
+bool NearOneParent(const ParameterModel& model, int group, const Values& child,
+                   const std::vector<Values>& parents, Mutation::Amount amount) {
+    const auto fields = model.fieldsOf(group);
+    for (std::size_t k = 0; k < fields.size(); ++k) {
+        const int reach = Mutation::Reach(model.itemCount(fields[k]), amount);
+        bool near = false;
+        for (const Values& p : parents)
+            near = near || std::abs(child[k] - p[k]) <= reach;
+        if (!near)
+            return false;
+    }
+    return true;
+}
+
+TEST(ExploreRounds, RecombinationTakesEveryFieldFromOneParent) {
+    // Parent p holds 10 p + k in field k, so each value names the parent it came from.
+    const struct { int parents; } cases[] = {{1}, {2}, {3}, {8}};
+    std::mt19937 random(5);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.parents);
+        std::vector<Values> parents;
+        for (int p = 0; p < c.parents; ++p) {
+            Values v;
+            for (int k = 0; k < 10; ++k)
+                v.push_back(10 * p + k);
+            parents.push_back(v);
+        }
+        std::set<int> contributed;
+        for (int draw = 0; draw < 50; ++draw) {
+            const Values child = ExploreRounds::Recombined(parents, random);
+            ASSERT_EQ(child.size(), 10u);
+            for (int k = 0; k < 10; ++k) {
+                ASSERT_EQ(child[k] % 10, k); // the field's own value of some parent
+                contributed.insert(child[k] / 10);
+            }
+        }
+        EXPECT_EQ(static_cast<int>(contributed.size()), c.parents); // each parent gives fields
+    }
+}
+
+TEST(ExploreRounds, RoundsMutateThenBreedFromTheMarkedAndGoBack) {
+    ParameterModel model;
+    const int synth = groupNamed("er1synth2");
+    const Values before = Mutation::ValuesOf(model, synth);
+    ExploreRounds rounds(model, synth, before, Mutation::Amount::Some, 9);
+    ASSERT_EQ(rounds.roundNumber(), 1);
+    EXPECT_FALSE(rounds.canGoBack());
+    std::set<Values> distinct;
+    for (int i = 0; i < ExploreRounds::VariantCount; ++i) {
+        distinct.insert(rounds.variant(i));
+        EXPECT_TRUE(
+            NearOneParent(model, synth, rounds.variant(i), {before}, Mutation::Amount::Some));
+        EXPECT_EQ(rounds.variant(i)[6], before[6]); // level is kept
+        EXPECT_FALSE(rounds.marked(i));
+    }
+    EXPECT_EQ(distinct.size(), 8u);
+
+    // Nothing marked: no new round.
+    EXPECT_FALSE(rounds.next());
+    EXPECT_EQ(rounds.roundNumber(), 1);
+
+    rounds.setMarked(2, true);
+    rounds.setMarked(5, true);
+    const std::vector<Values> first = [&] {
+        std::vector<Values> all;
+        for (int i = 0; i < ExploreRounds::VariantCount; ++i)
+            all.push_back(rounds.variant(i));
+        return all;
+    }();
+    ASSERT_TRUE(rounds.next());
+    EXPECT_EQ(rounds.roundNumber(), 2);
+    EXPECT_TRUE(rounds.canGoBack());
+    for (int i = 0; i < ExploreRounds::VariantCount; ++i) {
+        EXPECT_FALSE(rounds.marked(i));
+        EXPECT_TRUE(NearOneParent(model, synth, rounds.variant(i), {first[2], first[5]},
+                                  ExploreRounds::BreedAmount));
+        EXPECT_EQ(rounds.variant(i)[6], before[6]);
+    }
+
+    rounds.back();
+    EXPECT_EQ(rounds.roundNumber(), 1);
+    for (int i = 0; i < ExploreRounds::VariantCount; ++i) {
+        EXPECT_EQ(rounds.variant(i), first[std::size_t(i)]);
+        EXPECT_EQ(rounds.marked(i), i == 2 || i == 5);
+    }
+    rounds.back(); // the first round stays
+    EXPECT_EQ(rounds.roundNumber(), 1);
+
+    // A round's patches carry its variants under numbered names.
+    const auto patches = rounds.patches("Bell");
+    ASSERT_EQ(patches.size(), 8u);
+    EXPECT_EQ(patches[0].name, "Bell 1");
+    EXPECT_EQ(patches[7].name, "Bell 8");
+    EXPECT_EQ(patches[3].value, BuildPatchString(first[3]));
+}
+
+// Previews leave no step; Keep leaves one from the sound before to the kept one and sends only
+// what the instrument does not hold yet; a preview of the sound from before (Close) restores it
+// with no step.
+TEST(ExploreRounds, PreviewKeepAndCloseOverTheModel) {
+    ParameterModel model;
+    std::vector<ParameterModel::Step> steps;
+    QObject::connect(&model, &ParameterModel::stepFinished,
+                     [&](const ParameterModel::Step& step) { steps.push_back(step); });
+    std::vector<int> sent;
+    auto send = [&](int field) { sent.push_back(field); };
+    const int part = groupNamed("ea1part2");
+    const auto fields = model.fieldsOf(part);
+    const Values before = Mutation::ValuesOf(model, part);
+    ExploreRounds rounds(model, part, before, Mutation::Amount::Much, 1);
+
+    auto differing = [&](const Values& a, const Values& b) {
+        std::vector<int> out;
+        for (std::size_t k = 0; k < fields.size(); ++k)
+            if (a[k] != b[k])
+                out.push_back(fields[k]);
+        return out;
+    };
+
+    ExploreRounds::Preview(model, part, rounds.variant(0), send);
+    EXPECT_EQ(sent, differing(before, rounds.variant(0)));
+    sent.clear();
+    ExploreRounds::Preview(model, part, rounds.variant(1), send);
+    EXPECT_EQ(sent, differing(rounds.variant(0), rounds.variant(1)));
+    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(1));
+    EXPECT_TRUE(steps.empty());
+
+    // Close: the sound from before, sent where it differs, and still no step.
+    sent.clear();
+    ExploreRounds::Preview(model, part, before, send);
+    EXPECT_EQ(sent, differing(rounds.variant(1), before));
+    EXPECT_EQ(Mutation::ValuesOf(model, part), before);
+    EXPECT_TRUE(steps.empty());
+
+    // Keep while variant 1 is shown keeps variant 3: one step from before, and only the fields
+    // in which variant 3 differs from variant 1 are sent.
+    ExploreRounds::Preview(model, part, rounds.variant(1), send);
+    sent.clear();
+    ExploreRounds::Keep(model, part, before, rounds.variant(3), send);
+    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(3));
+    EXPECT_EQ(sent, differing(rounds.variant(1), rounds.variant(3)));
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].text, "Explore EA-1 Part 2");
+    std::vector<ParameterModel::Change> expected;
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        if (before[k] != rounds.variant(3)[k])
+            expected.push_back({fields[k], before[k], rounds.variant(3)[k]});
+    EXPECT_EQ(steps[0].changes, expected);
+}
+
+} // namespace

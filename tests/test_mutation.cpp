@@ -1,0 +1,186 @@
+#include "core/Errors.h"
+#include "core/Mutation.h"
+#include "core/ParameterModel.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <stdexcept>
+#include <vector>
+
+namespace {
+
+using Mutation::Amount;
+
+int groupNamed(const char* name) {
+    const auto groups = ParameterMap::groups();
+    for (std::size_t i = 0; i < groups.size(); ++i)
+        if (groups[i].name == name)
+            return static_cast<int>(i);
+    ADD_FAILURE() << name;
+    return 0;
+}
+
+TEST(Mutation, ReachIsTheAmountsShareOfTheListRounded) {
+    const struct {
+        int count;
+        int slight, some, much;
+    } cases[] = {
+        {128, 6, 19, 45}, // 0 to 127
+        {64, 3, 10, 22},  // ER-1 audio-in decay
+        {6, 0, 1, 2},     // ER-1 mod type
+        {4, 0, 1, 1},     // EA-1 osc 1 (words)
+        {2, 0, 0, 1},     // switches: distortion, wave
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.count);
+        EXPECT_EQ(Mutation::Reach(c.count, Amount::Slight), c.slight);
+        EXPECT_EQ(Mutation::Reach(c.count, Amount::Some), c.some);
+        EXPECT_EQ(Mutation::Reach(c.count, Amount::Much), c.much);
+    }
+    EXPECT_EQ(Mutation::Named("much", Amount::Slight), Amount::Much);
+    EXPECT_EQ(Mutation::Named("lots", Amount::Some), Amount::Some);
+}
+
+// Every field of every group, from its first, a middle and its last entry, at each amount:
+// the move stays within the reach and the list, is at least one entry when the reach allows,
+// and comes to every entry of the window in enough draws.
+TEST(Mutation, EveryFieldMovesWithinItsReachAndAtLeastOneEntry) {
+    ParameterModel model;
+    std::mt19937 random(7);
+    for (int field = 0; field < ParameterModel::Count; ++field) {
+        const int count = model.itemCount(field);
+        for (const Amount amount : Mutation::Amounts) {
+            const int reach = Mutation::Reach(count, amount);
+            for (const int from : {0, count / 2, count - 1}) {
+                SCOPED_TRACE(testing::Message() << model.def(field).name.data() << " from " << from
+                                                << " at " << Mutation::Percent(amount));
+                std::set<int> seen;
+                for (int draw = 0; draw < 400; ++draw) {
+                    const int to = Mutation::Moved(from, count, reach, random);
+                    ASSERT_GE(to, 0);
+                    ASSERT_LT(to, count);
+                    ASSERT_LE(std::abs(to - from), reach);
+                    if (reach > 0) {
+                        ASSERT_NE(to, from);
+                    }
+                    seen.insert(to);
+                }
+                const int low = std::max(0, from - reach), high = std::min(count - 1, from + reach);
+                const int window = reach > 0 ? high - low : 1; // the entries it may reach
+                if (window <= 20)
+                    EXPECT_EQ(static_cast<int>(seen.size()), window);
+                else
+                    EXPECT_TRUE(seen.count(low) + seen.count(high) >= 1);
+            }
+        }
+    }
+}
+
+TEST(Mutation, KeepsWhatRandomKeepsAndMovesTheRest) {
+    ParameterModel model;
+    std::mt19937 random(11);
+    int kept = 0;
+    for (int group = 0; group < model.groupCount(); ++group) {
+        const Mutation::Values before = Mutation::ValuesOf(model, group);
+        const Mutation::Values after =
+            Mutation::Mutated(model, group, before, Amount::Much, random);
+        const auto fields = model.fieldsOf(group);
+        ASSERT_EQ(after.size(), fields.size());
+        for (std::size_t k = 0; k < fields.size(); ++k) {
+            SCOPED_TRACE(model.def(fields[k]).name.data());
+            if (model.def(fields[k]).keptByRandom) {
+                ++kept;
+                EXPECT_EQ(after[k], before[k]);
+            } else {
+                EXPECT_NE(after[k], before[k]); // every list reaches one entry at Much
+            }
+        }
+    }
+    EXPECT_EQ(kept, 15);
+
+    // At Slight the switches and the short lists stay; the long lists still move.
+    const int synth = groupNamed("er1synth1");
+    const Mutation::Values before = Mutation::ValuesOf(model, synth);
+    const Mutation::Values after = Mutation::Mutated(model, synth, before, Amount::Slight, random);
+    const auto fields = model.fieldsOf(synth);
+    for (std::size_t k = 0; k < fields.size(); ++k)
+        EXPECT_EQ(after[k] != before[k],
+                  Mutation::Reach(model.itemCount(fields[k]), Amount::Slight) > 0 &&
+                      !model.def(fields[k]).keptByRandom)
+            << model.def(fields[k]).name.data();
+}
+
+TEST(Mutation, ASeedGivesTheSameSequenceOfSounds) {
+    ParameterModel model;
+    const int part = groupNamed("ea1part1");
+    auto run = [&](unsigned seed) {
+        std::mt19937 random(seed);
+        std::vector<Mutation::Values> sounds{Mutation::ValuesOf(model, part)};
+        for (int i = 0; i < 5; ++i)
+            sounds.push_back(Mutation::Mutated(model, part, sounds.back(), Amount::Some, random));
+        return sounds;
+    };
+    EXPECT_EQ(run(42), run(42));
+    EXPECT_NE(run(42), run(43));
+}
+
+// The command: one step, the changed fields sent in child order, the kept ones neither
+// changed nor sent; over all groups one step too. A failed send ends it.
+TEST(Mutation, TheCommandIsOneStepAndSendsWhatChangedInChildOrder) {
+    ParameterModel model;
+    std::vector<ParameterModel::Step> steps;
+    QObject::connect(&model, &ParameterModel::stepFinished,
+                     [&](const ParameterModel::Step& step) { steps.push_back(step); });
+    const int part = groupNamed("ea1part1");
+    std::vector<int> sent;
+    auto send = [&](int field) { sent.push_back(field); };
+
+    std::mt19937 random(3);
+    std::mt19937 same(3);
+    const Mutation::Values expected =
+        Mutation::Mutated(model, part, Mutation::ValuesOf(model, part), Amount::Some, same);
+    Mutation::MutateGroup(model, part, Amount::Some, random, send);
+    EXPECT_EQ(Mutation::ValuesOf(model, part), expected);
+    ASSERT_EQ(steps.size(), 1u);
+    EXPECT_EQ(steps[0].text, "Mutate EA-1 Part 1");
+    std::vector<int> changed;
+    for (const auto& c : steps[0].changes)
+        changed.push_back(c.field);
+    EXPECT_EQ(sent, changed);
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end())); // fields are numbered in child order
+    // All but Porta and level, and the short lists that Some does not reach beyond.
+    std::vector<int> reached;
+    for (const int field : model.fieldsOf(part))
+        if (!model.def(field).keptByRandom &&
+            Mutation::Reach(model.itemCount(field), Amount::Some) > 0)
+            reached.push_back(field);
+    EXPECT_EQ(sent, reached);
+
+    sent.clear();
+    Mutation::MutateAll(model, Amount::Much, random, send);
+    ASSERT_EQ(steps.size(), 2u);
+    EXPECT_EQ(steps[1].text, "Mutate all groups");
+    EXPECT_EQ(sent.size(), std::size_t(ParameterModel::Count - 15));
+    EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
+
+    // A failed send: the fields before it and that one changed, the rest as they were.
+    const Mutation::Values before = Mutation::ValuesOf(model, part);
+    int sends = 0;
+    EXPECT_THROW(Mutation::MutateGroup(model, part, Amount::Much, random,
+                                       [&](int) {
+                                           if (++sends == 2)
+                                               throw EMorvishError("no port");
+                                       }),
+                 EMorvishError);
+    const Mutation::Values after = Mutation::ValuesOf(model, part);
+    int moved = 0;
+    for (std::size_t k = 0; k < after.size(); ++k)
+        moved += after[k] != before[k];
+    EXPECT_EQ(moved, 2);
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(steps[2].changes.size(), 2u);
+}
+
+} // namespace
