@@ -358,6 +358,7 @@ void TForm1::PopupMenu1Popup() {
     Random1->setText(QStringLiteral("Random ") + caption);
     Sendback1->setText(QStringLiteral("Send ") + caption);
     Reset1->setText(QStringLiteral("Reset ") + caption);
+    showSoundDesignItems();
 }
 
 void TForm1::Random1Click() {

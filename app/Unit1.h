@@ -3,6 +3,7 @@
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/LibraryQuestions.h"
+#include "core/Mutation.h"
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/ParameterModel.h"
@@ -38,6 +39,7 @@ class QMenuBar;
 class QPushButton;
 class QTimer;
 class DeviceBoxes;
+class ExploreWindow;
 class IniFile;
 class KeyRouter;
 class MidiMonitor;
@@ -109,6 +111,24 @@ public:
     void Random1Click();
     void Sendback1Click();
     void Reset1Click();
+
+    // Sound design below the group commands (Unit1Explore.cpp). Mutate moves every field of
+    // the current group (or of every group) a few entries; the amount chosen last is kept for
+    // the next start and repeated by MutateAgain1. Explore opens the window of variants.
+    void MutateClick(Mutation::Amount amount);
+    void MutateAllClick(Mutation::Amount amount);
+    void ExploreClick();
+    Mutation::Amount MutateAmount() const { return mutateAmount_; }
+    // A short note on the group's channel: the note the Z key plays, at the keyboard's velocity.
+    void PlayTestNote(TParamGroup* group);
+    static constexpr int TestNoteMs = 400;
+    QAction* MutateAgain1 = nullptr;     // "Mutate <caption> (Some)"
+    QMenu* MutateBy1 = nullptr;          // "Mutate by" ▸ the amounts
+    std::vector<QAction*> MutateActions; // in that submenu, by amount
+    QAction* Explore1 = nullptr;         // "Explore <caption>…"
+    QMenu* MutateAllMenu = nullptr;      // MIDI ▸ Mutate all groups ▸ the amounts
+    std::vector<QAction*> MutateAllActions;
+    ExploreWindow* Explorer = nullptr; // while Explore is open
 
     // Patch library. The names come from the file through the watcher into one model, shared
     // by the name box and the library window. A library up to LibraryReadAtOnce bytes is
@@ -266,6 +286,13 @@ private:
     int groupIndexOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
+    void buildSoundDesignItems();
+    void buildMutateAllMenu(QMenu* midi);
+    void showSoundDesignItems();
+    void rememberMutateAmount(Mutation::Amount amount);
+    void restoreMutateAmount();
+    void stopTestNote();
+    PatchLibrary::MergeResult storeRound(const std::vector<PatchLibrary::Patch>& patches);
     void buildMenuBar();
     void restoreKeyboardSettings();
     void showKeyboardState();
@@ -345,4 +372,11 @@ private:
     QString setupPath_;
     SetupFile::Values savedValues_{};
     QStringList recentSetups_;
+    Mutation::Amount mutateAmount_ = Mutation::Amount::Some;
+    // The test note sounding, if any: its channel index and note.
+    struct TestNote {
+        int channel = -1;
+        int note = 0;
+    } testNote_;
+    QTimer* testNoteTimer_ = nullptr;
 };

@@ -425,6 +425,7 @@ void TForm1::buildMenu() {
     connect(Random1, &QAction::triggered, this, guarded([this] { Random1Click(); }));
     connect(Sendback1, &QAction::triggered, this, guarded([this] { Sendback1Click(); }));
     connect(Reset1, &QAction::triggered, this, guarded([this] { Reset1Click(); }));
+    buildSoundDesignItems();
 }
 
 void TForm1::setTabOrder() {

@@ -98,6 +98,7 @@ void TForm1::buildMenuBar() {
     QMenu* midi = MainMenu->addMenu(QStringLiteral("&MIDI"));
     SendAllAction = midi->addAction(QStringLiteral("Send all groups"));
     connect(SendAllAction, &QAction::triggered, this, guarded([this] { SendAllGroupsClick(); }));
+    buildMutateAllMenu(midi);
     AllNotesOffAction = midi->addAction(QStringLiteral("All notes off"));
     // A popup that is open takes Escape for itself first.
     AllNotesOffAction->setShortcut(QKeySequence(Qt::Key_Escape));
@@ -281,6 +282,7 @@ void TForm1::restoreKeyboardSettings() {
     showKeyboardState();
     // Off by default: then every message goes out at once, as without the limit.
     DinLimitAction->setChecked(settingsStore->ReadBool(S::KeyDinLimit, false));
+    restoreMutateAmount();
 }
 
 void TForm1::showKeyboardState() {

@@ -472,37 +472,22 @@ void LibraryWindow::ExportClick() {
 
 void LibraryWindow::mergeInto(const QString& path, const std::vector<PatchLibrary::Patch>& incoming,
                               const QString& done) {
-    // The questions come first, with no lock held; the write then applies their answers to the
-    // file as it is by then. A clash that arose meanwhile keeps both patches: nothing is lost.
     // The questions name the patch as the target spells it, and a target other than the
     // library itself by its file.
     const QString exportFile = path == watcher_.path() ? QString() : Native(path);
-    QHash<QString, PatchLibrary::ClashAnswer> answers;
-    {
-        const LibraryWatcher::Hold hold(&watcher_);
-        const QByteArray now = IniFile::ReadBytes(path).value_or(QByteArray());
-        const auto plan =
-            PatchLibrary::Merged(now, incoming, [&](const QString& name, const QString& held) {
-                const PatchLibrary::ClashAnswer answer = questions_.AskClash(held, exportFile);
-                answers.insert(name, answer);
-                return answer;
-            });
-        if (plan.cancelled)
-            return;
-    }
     PatchLibrary::MergeResult result;
     try {
-        LibraryStore::Edit(path, [&](const QByteArray& bytes) {
-            result =
-                PatchLibrary::Merged(bytes, incoming, [&](const QString& name, const QString&) {
-                    return answers.value(name, {PatchLibrary::Clash::KeepBoth, false, false});
-                });
-            return result.file;
+        result = LibraryStore::Merge(path, incoming, [&](const QString&, const QString& held) {
+            // A change of the file while the question is open is taken in after it.
+            const LibraryWatcher::Hold hold(&watcher_);
+            return questions_.AskClash(held, exportFile);
         });
     } catch (const std::exception& error) {
         prompts_.Error(error);
         return;
     }
+    if (result.cancelled)
+        return;
     watcher_.checkNow(true);
     const int taken = result.added + result.replaced + result.keptBoth;
     say(QString::fromLatin1(MergeSummary)

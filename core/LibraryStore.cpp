@@ -5,6 +5,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
 #include <QLockFile>
 
 #include <optional>
@@ -75,6 +76,29 @@ void Edit(const QString& path, const std::function<QByteArray(const QByteArray& 
     const QByteArray updated = change(old);
     if (updated != old)
         IniFile::WriteBytes(path, updated);
+}
+
+PatchLibrary::MergeResult Merge(const QString& path,
+                                const std::vector<PatchLibrary::Patch>& incoming,
+                                const PatchLibrary::AskClash& ask) {
+    QHash<QString, PatchLibrary::ClashAnswer> answers;
+    const QByteArray now = IniFile::ReadBytes(path).value_or(QByteArray());
+    const auto plan =
+        PatchLibrary::Merged(now, incoming, [&](const QString& name, const QString& held) {
+            const PatchLibrary::ClashAnswer answer = ask(name, held);
+            answers.insert(name, answer);
+            return answer;
+        });
+    if (plan.cancelled)
+        return plan;
+    PatchLibrary::MergeResult result;
+    Edit(path, [&](const QByteArray& bytes) {
+        result = PatchLibrary::Merged(bytes, incoming, [&](const QString& name, const QString&) {
+            return answers.value(name, {PatchLibrary::Clash::KeepBoth, false, false});
+        });
+        return result.file;
+    });
+    return result;
 }
 
 } // namespace LibraryStore

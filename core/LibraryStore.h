@@ -1,5 +1,7 @@
 #pragma once
 
+#include "core/PatchLibrary.h"
+
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
@@ -35,5 +37,13 @@ Result Store(IniFile& file, const QString& name, const std::function<QString()>&
 // file holds now (none when it is missing) and returns the new bytes. Nothing is written when
 // they are the same. Throws as Store does; a failed write leaves the file as it was.
 void Edit(const QString& path, const std::function<QByteArray(const QByteArray& bytes)>& change);
+
+// Adds `incoming` to the library at `path` as an import does (PatchLibrary::Merged). The names
+// the file holds already are put to `ask` first, with no lock held; the write then applies the
+// answers to the file as it is by then, and a clash that arose meanwhile keeps both patches, so
+// nothing is lost. A Cancel writes nothing and returns `cancelled`. Throws as Edit does.
+PatchLibrary::MergeResult Merge(const QString& path,
+                                const std::vector<PatchLibrary::Patch>& incoming,
+                                const PatchLibrary::AskClash& ask);
 
 } // namespace LibraryStore

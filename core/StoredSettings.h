@@ -36,6 +36,8 @@ public:
     static constexpr const char* KeyVelocity = "velocity";
     // The window's zoom in percent (100 to 300 in steps of 25).
     static constexpr const char* KeyZoom = "zoom";
+    // The amount of the last Mutate: "Slight", "Some" or "Much".
+    static constexpr const char* KeyMutateAmount = "mutateamount";
     // The setups opened or saved last, latest first, one path a value: "recentsetup1" to
     // "recentsetup8".
     static constexpr const char* KeyRecentSetupPrefix = "recentsetup";

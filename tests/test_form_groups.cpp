@@ -27,15 +27,7 @@ protected:
         QTest::mouseClick(f, Qt::LeftButton, {}, f->rect().center());
     }
 
-    // Opens the group's menu with a right-click on its free space and chooses the item.
-    void command(const char* groupName, QAction* item) {
-        pressFreeSpace(groupName, Qt::RightButton);
-        QMenu* menu = form->PopupMenu1;
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
-        const QPoint at = menu->actionGeometry(item).center();
-        QTest::mouseClick(menu, Qt::LeftButton, {}, at);
-        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000));
-    }
+    void command(const char* groupName, QAction* item) { chooseFromGroupMenu(groupName, item); }
 
     // The NRPN sequences sent so far as (status, LSB, value); anything else fails the test.
     std::vector<std::array<int, 3>> sequences(int msb) const {
@@ -62,8 +54,11 @@ TEST_F(FormGroupsTest, MenuNamesTheGroupItActsOn) {
     EXPECT_EQ(form->Random1->text(), "Random EA-1 Part 2");
     EXPECT_EQ(form->Sendback1->text(), "Send EA-1 Part 2");
     EXPECT_EQ(form->Reset1->text(), "Reset EA-1 Part 2");
-    EXPECT_EQ(form->PopupMenu1->actions(),
-              (QList<QAction*>{form->Random1, form->Sendback1, form->Reset1}));
+    // The three commands keep their places; what follows a separator is sound design.
+    const QList<QAction*> items = form->PopupMenu1->actions();
+    ASSERT_GE(items.size(), 4);
+    EXPECT_EQ(items.mid(0, 3), (QList<QAction*>{form->Random1, form->Sendback1, form->Reset1}));
+    EXPECT_TRUE(items[3]->isSeparator());
     form->PopupMenu1->hide();
 }
 

@@ -1,10 +1,10 @@
 #include "support/EventWaits.h"
 #include "support/FormFixture.h"
+#include "support/RecordingLibraryQuestions.h"
 #include "support/WriteProtection.h"
 
 #include "controls/EditHistory.h"
 #include "controls/LibraryWindow.h"
-#include "core/LibraryQuestions.h"
 #include "core/LibraryWatcher.h"
 
 #include <QAction>
@@ -21,27 +21,6 @@ namespace {
 using namespace std::chrono_literals;
 using PatchLibrary::Clash;
 using PatchLibrary::ClashAnswer;
-
-class RecordingLibraryQuestions : public LibraryQuestions {
-public:
-    ClashAnswer AskClash(const QString& held, const QString& exportFile) override {
-        clashes.append(held);
-        clashTexts.append(ClashText(held, exportFile));
-        clashWindows.push_back(Window());
-        return answer;
-    }
-    QString ChooseLibraryFile(bool forExport) override {
-        chosenForExport.push_back(forExport);
-        return file;
-    }
-
-    QStringList clashes; // the names as the target spells them
-    QStringList clashTexts;
-    std::vector<QObject*> clashWindows;
-    ClashAnswer answer{Clash::Skip, false, false};
-    std::vector<bool> chosenForExport;
-    QString file;
-};
 
 const QByteArray Library = "; kept\r\n"
                            "[patch]\r\n"

@@ -3,6 +3,7 @@
 #include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
+#include "support/FreeSpace.h"
 #include "support/MemoryMidiBackend.h"
 #include "support/WindowFixture.h"
 #include "support/WindowSupport.h"
@@ -11,6 +12,7 @@
 #include <QComboBox>
 #include <QFile>
 #include <QLineEdit>
+#include <QMenu>
 #include <QPushButton>
 #include <QTest>
 
@@ -126,6 +128,23 @@ protected:
         QPushButton* b = form->LibraryButton(QLatin1String(button));
         ASSERT_NE(b, nullptr) << button;
         QTest::mouseClick(b, Qt::LeftButton);
+    }
+
+    // Opens the group's menu with a right-click on its free space and chooses the item, which
+    // may stand in a submenu of it (`submenu`).
+    void chooseFromGroupMenu(const char* groupName, QAction* item, QMenu* submenu = nullptr) {
+        ClickFreeSpace(group(groupName), Qt::RightButton);
+        QMenu* menu = form->PopupMenu1;
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+        if (submenu) {
+            QTest::mouseClick(menu, Qt::LeftButton, {},
+                              menu->actionGeometry(submenu->menuAction()).center());
+            ASSERT_TRUE(QTest::qWaitFor([submenu] { return submenu->isVisible(); }, 1000));
+            QTest::mouseClick(submenu, Qt::LeftButton, {}, submenu->actionGeometry(item).center());
+        } else {
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000));
     }
 
     QStringList captionsOf(const char* groupName) const {

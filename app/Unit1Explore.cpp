@@ -1,0 +1,189 @@
+// The main window's sound-design commands below the group commands: Mutate (of the current
+// group, and of every group from the MIDI menu) and the Explore window, with its test note
+// and its store of a round into the library.
+#include "Unit1.h"
+
+#include "app/HelpWindows.h"
+#include "controls/ExploreWindow.h"
+#include "controls/TParamGroup.h"
+#include "core/Errors.h"
+#include "core/ExploreRounds.h"
+#include "core/LibraryStore.h"
+#include "core/LibraryWatcher.h"
+#include "core/MidiChannel.h"
+#include "core/PatchString.h"
+#include "core/SharedRandom.h"
+#include "core/StoredSettings.h"
+
+#include <QAction>
+#include <QActionGroup>
+#include <QComboBox>
+#include <QListWidget>
+#include <QMenu>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+namespace {
+
+QString amountText(Mutation::Amount amount) {
+    return QStringLiteral("%1 (%2 %)").arg(Mutation::Name(amount)).arg(Mutation::Percent(amount));
+}
+
+} // namespace
+
+void TForm1::buildSoundDesignItems() {
+    PopupMenu1->addSeparator();
+    MutateAgain1 = PopupMenu1->addAction(QStringLiteral("Mutate"));
+    MutateAgain1->setObjectName(QStringLiteral("MutateAgain1"));
+    connect(MutateAgain1, &QAction::triggered, this,
+            guarded([this] { MutateClick(mutateAmount_); }));
+    MutateBy1 = PopupMenu1->addMenu(QStringLiteral("Mutate by"));
+    MutateBy1->setObjectName(QStringLiteral("MutateBy1"));
+    auto* amounts = new QActionGroup(this);
+    for (const Mutation::Amount amount : Mutation::Amounts) {
+        QAction* action = MutateBy1->addAction(amountText(amount));
+        action->setCheckable(true);
+        amounts->addAction(action);
+        connect(action, &QAction::triggered, this,
+                guarded([this, amount] { MutateClick(amount); }));
+        MutateActions.push_back(action);
+    }
+    Explore1 = PopupMenu1->addAction(QStringLiteral("Explore…"));
+    Explore1->setObjectName(QStringLiteral("Explore1"));
+    connect(Explore1, &QAction::triggered, this, guarded([this] { ExploreClick(); }));
+}
+
+void TForm1::buildMutateAllMenu(QMenu* midi) {
+    MutateAllMenu = midi->addMenu(QStringLiteral("Mutate all groups"));
+    MutateAllMenu->setObjectName(QStringLiteral("MutateAllMenu"));
+    auto* amounts = new QActionGroup(this);
+    for (const Mutation::Amount amount : Mutation::Amounts) {
+        QAction* action = MutateAllMenu->addAction(amountText(amount));
+        action->setCheckable(true);
+        amounts->addAction(action);
+        connect(action, &QAction::triggered, this,
+                guarded([this, amount] { MutateAllClick(amount); }));
+        MutateAllActions.push_back(action);
+    }
+    showSoundDesignItems();
+}
+
+void TForm1::showSoundDesignItems() {
+    const int chosen = static_cast<int>(mutateAmount_);
+    for (auto* actions : {&MutateActions, &MutateAllActions})
+        for (std::size_t i = 0; i < actions->size(); ++i)
+            (*actions)[i]->setChecked(static_cast<int>(i) == chosen);
+    if (!currentGroup || !MutateAgain1)
+        return;
+    const QString caption = currentGroup->title();
+    MutateAgain1->setText(
+        QStringLiteral("Mutate %1 (%2)").arg(caption, Mutation::Name(mutateAmount_)));
+    MutateBy1->setTitle(QStringLiteral("Mutate %1 by").arg(caption));
+    Explore1->setText(QStringLiteral("Explore %1…").arg(caption));
+}
+
+void TForm1::rememberMutateAmount(Mutation::Amount amount) {
+    mutateAmount_ = amount;
+    showSoundDesignItems();
+    using S = StoredSettings;
+    if (settingsStore && !destroyed_ &&
+        settingsStore->ReadString(S::KeyMutateAmount) != Mutation::Name(amount))
+        settingsStore->WriteString(S::KeyMutateAmount, Mutation::Name(amount));
+}
+
+void TForm1::restoreMutateAmount() {
+    if (settingsStore)
+        mutateAmount_ = Mutation::Named(settingsStore->ReadString(StoredSettings::KeyMutateAmount),
+                                        Mutation::Amount::Some);
+    showSoundDesignItems();
+}
+
+void TForm1::MutateClick(Mutation::Amount amount) {
+    rememberMutateAmount(amount);
+    Mutation::MutateGroup(model_, groupIndexOf(currentGroup), amount, SharedRandom::generator(),
+                          [this](int field) { SendParameter(field); });
+}
+
+void TForm1::MutateAllClick(Mutation::Amount amount) {
+    rememberMutateAmount(amount);
+    Mutation::MutateAll(model_, amount, SharedRandom::generator(),
+                        [this](int field) { SendParameter(field); });
+}
+
+void TForm1::ExploreClick() {
+    if (Explorer) {
+        Explorer->raise();
+        Explorer->activateWindow();
+        return;
+    }
+    TParamGroup* group = currentGroup;
+    const int index = groupIndexOf(group);
+    auto rounds = std::make_unique<ExploreRounds>(model_, index, Mutation::ValuesOf(model_, index),
+                                                  mutateAmount_, SharedRandom::generator()());
+    const ExploreRounds::Values before = rounds->before();
+    auto send = [this](int field) { SendParameter(field); };
+    ExploreWindow::Hooks hooks;
+    hooks.show = [this, index, send](const ExploreRounds::Values& values) {
+        ExploreRounds::Preview(model_, index, values, send);
+    };
+    hooks.play = [this, group] { PlayTestNote(group); };
+    hooks.keep = [this, index, before, send](const ExploreRounds::Values& kept) {
+        ExploreRounds::Keep(model_, index, before, kept, send);
+    };
+    hooks.restore = [this, index, before, send] {
+        ExploreRounds::Preview(model_, index, before, send);
+    };
+    hooks.store = [this](const std::vector<PatchLibrary::Patch>& patches) {
+        return storeRound(patches);
+    };
+    Explorer =
+        new ExploreWindow(std::move(rounds), group->title(), *prompts_, std::move(hooks), this);
+    // The group's sound belongs to the window while it is open: no edit or undo meanwhile.
+    Explorer->setWindowModality(Qt::WindowModal);
+    Explorer->setAttribute(Qt::WA_DeleteOnClose);
+    connect(Explorer, &QObject::destroyed, this, [this] { Explorer = nullptr; });
+    HelpWindows::PlaceBeside(Explorer, this); // the group's fields stay in sight
+    Explorer->show();
+    Explorer->raise();
+    Explorer->activateWindow();
+    Explorer->variants->setFocus();
+}
+
+void TForm1::PlayTestNote(TParamGroup* group) {
+    stopTestNote();
+    if (!testNoteTimer_) {
+        testNoteTimer_ = new QTimer(this);
+        testNoteTimer_->setSingleShot(true);
+        connect(testNoteTimer_, &QTimer::timeout, this, guarded([this] { stopTestNote(); }));
+    }
+    const int channelIndex = ChannelIndex(channelBoxOf(group->Def())->currentIndex());
+    const int note = std::clamp(engine.Octave * 12 + engine.Transpose(), 0, 127);
+    // Recorded first, so that a send failing part way still ends with a note-off.
+    testNote_ = {channelIndex, note};
+    testNoteTimer_->start(TestNoteMs);
+    engine.SendShort(0x90 + channelIndex, note, engine.Velocity);
+}
+
+void TForm1::stopTestNote() {
+    if (testNoteTimer_)
+        testNoteTimer_->stop();
+    const TestNote note = std::exchange(testNote_, {});
+    if (note.channel >= 0)
+        engine.SendShort(0x80 + note.channel, note.note, 0);
+}
+
+PatchLibrary::MergeResult TForm1::storeRound(const std::vector<PatchLibrary::Patch>& patches) {
+    takeLibrary();
+    for (const PatchLibrary::Patch& patch : patches)
+        if (const QString problem = PatchNameProblem(patch.name); !problem.isEmpty())
+            throw EMorvishError(problem.toStdString());
+    PatchLibrary::MergeResult result =
+        LibraryStore::Merge(LibraryPath(), patches, [this](const QString&, const QString& held) {
+            const LibraryWatcher::Hold hold(libraryWatcher_);
+            return libraryQuestions_->AskClash(held, QString());
+        });
+    libraryWatcher_->checkNow(true);
+    return result;
+}
