@@ -3,12 +3,35 @@
 #include "core/PatchString.h"
 
 #include <algorithm>
+#include <exception>
 #include <utility>
 
 namespace {
 
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+// Sets every field of the group to `values`, so the fields always show the whole sound, and
+// sends those for which `needsSend` holds, in child order. After a failed send the rest are not
+// sent, and that one failure is thrown once every value is set (as undo does).
+template <class NeedsSend>
+void SetAll(ParameterModel& model, int group, std::span<const int> values,
+            const GroupCommands::Send& send, NeedsSend needsSend) {
+    const std::span<const int> fields = model.fieldsOf(group);
+    std::exception_ptr failure;
+    for (std::size_t k = 0; k < fields.size() && k < values.size(); ++k) {
+        const bool changed = model.set(fields[k], values[k], ChangeOrigin::Program);
+        if (failure || !needsSend(k, changed))
+            continue;
+        try {
+            send(fields[k]);
+        } catch (...) {
+            failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -80,7 +103,7 @@ QString ExploreRounds::changes(int index) const {
 void ExploreRounds::Preview(ParameterModel& model, int group, std::span<const int> values,
                             const GroupCommands::Send& send) {
     // Outside a transaction the program's writes are no step of the history.
-    Mutation::Apply(model, group, values, send);
+    SetAll(model, group, values, send, [](std::size_t, bool changed) { return changed; });
 }
 
 void ExploreRounds::Keep(ParameterModel& model, int group, std::span<const int> before,
@@ -92,9 +115,6 @@ void ExploreRounds::Keep(ParameterModel& model, int group, std::span<const int> 
         model.set(fields[k], before[k], ChangeOrigin::Program);
     const ParameterModel::Transaction step(model, QStringLiteral("Explore ") +
                                                       latin1(model.groupDef(group).caption));
-    for (std::size_t k = 0; k < fields.size() && k < kept.size(); ++k) {
-        model.set(fields[k], kept[k], ChangeOrigin::Program);
-        if (kept[k] != shown[k])
-            send(fields[k]);
-    }
+    SetAll(model, group, kept, send,
+           [&](std::size_t k, bool) { return k < shown.size() && kept[k] != shown[k]; });
 }

@@ -55,7 +55,8 @@ public:
     QString changes(int index) const;
 
     // The model's side. A preview shows and sends the values with no undo step: only the
-    // fields whose value changes are sent, in child order.
+    // fields whose value changes are sent, in child order. Both set every value even when a
+    // send fails: the rest are then not sent, and the failure is thrown at the end.
     static void Preview(ParameterModel& model, int group, std::span<const int> values,
                         const GroupCommands::Send& send);
     // Leaves `kept` in the group as one undo step from `before` ("Explore <caption>"), sending

@@ -1,3 +1,4 @@
+#include "core/Errors.h"
 #include "core/ExploreRounds.h"
 #include "core/PatchString.h"
 
@@ -168,6 +169,34 @@ TEST(ExploreRounds, PreviewKeepAndCloseOverTheModel) {
         if (before[k] != rounds.variant(3)[k])
             expected.push_back({fields[k], before[k], rounds.variant(3)[k]});
     EXPECT_EQ(steps[0].changes, expected);
+}
+
+// A send that fails part way still leaves the whole sound in the fields (Close puts back every
+// value even with no port), sends nothing after the failure and reports it once.
+TEST(ExploreRounds, AFailedSendStillSetsEveryValue) {
+    ParameterModel model;
+    const int part = groupNamed("ea1part1");
+    const Values before = Mutation::ValuesOf(model, part);
+    ExploreRounds rounds(model, part, before, Mutation::Amount::Much, 4);
+    int sends = 0;
+    auto failing = [&](int) {
+        ++sends;
+        throw EMorvishError("no port");
+    };
+    EXPECT_THROW(ExploreRounds::Preview(model, part, rounds.variant(0), failing), EMorvishError);
+    EXPECT_EQ(sends, 1);
+    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(0));
+    EXPECT_THROW(ExploreRounds::Preview(model, part, before, failing), EMorvishError);
+    EXPECT_EQ(sends, 2);
+    EXPECT_EQ(Mutation::ValuesOf(model, part), before);
+
+    std::vector<ParameterModel::Step> steps;
+    QObject::connect(&model, &ParameterModel::stepFinished,
+                     [&](const ParameterModel::Step& step) { steps.push_back(step); });
+    EXPECT_THROW(ExploreRounds::Keep(model, part, before, rounds.variant(2), failing),
+                 EMorvishError);
+    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(2));
+    ASSERT_EQ(steps.size(), 1u);
 }
 
 } // namespace

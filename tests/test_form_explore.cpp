@@ -252,4 +252,22 @@ TEST_F(SoundDesignTest, StoreRoundPutsEveryVariantInTheLibrary) {
     w.reject();
 }
 
+// With every send failing, each action says so once, and Close still puts back the sound from
+// before in the fields.
+TEST_F(SoundDesignTest, FailedSendsAreReportedAndCloseStillRestores) {
+    start();
+    const Values before = valuesOf("er1clap");
+    bus->failSendsWith = "driver error";
+    ExploreWindow& w = explore("er1clap");
+    EXPECT_EQ(errors.size(), 1); // the first variant, shown as the window opens
+    EXPECT_EQ(valuesOf("er1clap"), w.Rounds().variant(0));
+    moveTo(w, 1);
+    EXPECT_EQ(errors.size(), 2);
+    QTest::mouseClick(w.closeButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Explorer == nullptr; }, 1000));
+    EXPECT_EQ(errors.size(), 3);
+    EXPECT_EQ(valuesOf("er1clap"), before);
+    EXPECT_EQ(stack().count(), 0);
+}
+
 } // namespace
