@@ -67,7 +67,7 @@ ExploreWindow::ExploreWindow(std::unique_ptr<ExploreRounds> rounds, const QStrin
     for (QPushButton* b : {playButton, nextButton, backButton, keepButton, closeButton})
         b->setAutoDefault(false);
 
-    auto* nameLabel = new QLabel(QStringLiteral("Round &name:"), this);
+    auto* nameLabel = new QLabel(QStringLiteral("Round na&me:"), this);
     nameBox = new QLineEdit(this);
     nameBox->setObjectName(QStringLiteral("nameBox"));
     nameBox->setAccessibleName(QStringLiteral("Name to store the round under"));
@@ -104,6 +104,12 @@ ExploreWindow::ExploreWindow(std::unique_ptr<ExploreRounds> rounds, const QStrin
     layout->addLayout(storeRow);
     layout->addWidget(statusLine);
 
+    // Tab follows the rows as they stand, left to right.
+    QWidget* order[] = {variants,   changesLabel, playBox,     playButton, backButton,
+                        nextButton, keepButton,   closeButton, nameBox,    storeButton};
+    for (std::size_t i = 1; i < std::size(order); ++i)
+        QWidget::setTabOrder(order[i - 1], order[i]);
+
     connect(variants, &QListWidget::currentRowChanged, this, [this](int row) { selected(row); });
     connect(variants, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_)
@@ -135,6 +141,8 @@ void ExploreWindow::fill() {
         item->setFlags(Qt::ItemIsEnabled | Qt::ItemIsSelectable | Qt::ItemIsUserCheckable);
         item->setCheckState(rounds_->marked(i) ? Qt::Checked : Qt::Unchecked);
         item->setToolTip(rounds_->changes(i));
+        // What a screen reader says of the variant beside its name and whether it is ticked.
+        item->setData(Qt::AccessibleDescriptionRole, rounds_->changes(i));
     }
     filling_ = false;
     roundLabel->setText(QStringLiteral("Round %1: &variants of %2 (%3)")

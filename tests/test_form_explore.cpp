@@ -7,6 +7,7 @@
 #include "core/PatchString.h"
 #include "core/StoredSettings.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -180,6 +181,16 @@ TEST_F(SoundDesignTest, RoundsByKeyboardAndKeepIsOneUndoStep) {
     EXPECT_TRUE(w.Rounds().marked(1));
     EXPECT_TRUE(w.Rounds().marked(4));
     EXPECT_EQ(w.variants->item(4)->checkState(), Qt::Checked);
+    // A screen reader hears each variant's name, whether it is ticked and what it changes.
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(w.variants);
+    ASSERT_NE(list, nullptr);
+    EXPECT_EQ(list->text(QAccessible::Name), "Variants");
+    ASSERT_EQ(list->childCount(), 8);
+    QAccessibleInterface* fifth = list->child(4);
+    EXPECT_EQ(fifth->text(QAccessible::Name), "Variant 5");
+    EXPECT_TRUE(fifth->state().checked);
+    EXPECT_FALSE(list->child(3)->state().checked);
+    EXPECT_EQ(fifth->text(QAccessible::Description), w.Rounds().changes(4));
     ASSERT_TRUE(w.nextButton->isEnabled());
     const Values firstRoundFifth = w.Rounds().variant(4);
 
