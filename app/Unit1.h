@@ -17,6 +17,7 @@
 
 #include <QColor>
 #include <QElapsedTimer>
+#include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
@@ -128,7 +129,7 @@ public:
     QAction* Explore1 = nullptr;         // "Explore <caption>…"
     QMenu* MutateAllMenu = nullptr;      // MIDI ▸ Mutate all groups ▸ the amounts
     std::vector<QAction*> MutateAllActions;
-    ExploreWindow* Explorer = nullptr; // while Explore is open
+    QPointer<ExploreWindow> Explorer; // while Explore is open
 
     // Patch library. The names come from the file through the watcher into one model, shared
     // by the name box and the library window. A library up to LibraryReadAtOnce bytes is

@@ -143,7 +143,6 @@ void TForm1::ExploreClick() {
     // The group's sound belongs to the window while it is open: no edit or undo meanwhile.
     Explorer->setWindowModality(Qt::WindowModal);
     Explorer->setAttribute(Qt::WA_DeleteOnClose);
-    connect(Explorer, &QObject::destroyed, this, [this] { Explorer = nullptr; });
     HelpWindows::PlaceBeside(Explorer, this); // the group's fields stay in sight
     Explorer->show();
     Explorer->raise();
