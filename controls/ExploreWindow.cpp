@@ -145,11 +145,14 @@ void ExploreWindow::fill() {
         item->setData(Qt::AccessibleDescriptionRole, rounds_->changes(i));
     }
     filling_ = false;
+    const Mutation::Amount amount = rounds_->amount();
     roundLabel->setText(QStringLiteral("Round %1: &variants of %2 (%3)")
                             .arg(rounds_->roundNumber())
                             .arg(caption_, rounds_->roundNumber() == 1
-                                               ? Mutation::Name(rounds_->amount())
-                                               : QStringLiteral("bred from the marked")));
+                                               ? QStringLiteral("mutated by %1, %2 %")
+                                                     .arg(Mutation::Name(amount).toLower())
+                                                     .arg(Mutation::Percent(amount))
+                                               : QStringLiteral("bred from the marked ones")));
     // Each round starts on its first variant, so that what is heard is what the list shows.
     variants->setCurrentRow(0);
 }
