@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompareAB.h"
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/LibraryQuestions.h"
@@ -41,6 +42,7 @@ class DeviceBoxes;
 class IniFile;
 class KeyRouter;
 class MidiMonitor;
+class MorphWindow;
 class PacedOutput;
 class KeyboardReach;
 class LayoutZoom;
@@ -151,6 +153,20 @@ public:
     void KeyboardMapClick();
     void AboutClick();
     TEditHistory& History() const { return *history_; }
+
+    // Sound design (Unit1Sound.cpp). Edit ▸ Hold as A keeps the sound now as A; Edit ▸ Switch
+    // A/B shows and sends the other sound (only the fields that differ), one undo step. The
+    // title says which sound is heard. SwitchABClick is the one entry point for every way of
+    // switching (the menu, its shortcut, a controller).
+    void HoldAClick();
+    void SwitchABClick();
+    const CompareAB& Compare() const { return compare_; }
+    // MIDI ▸ Morph...: the morph window, on the current group.
+    void MorphClick();
+    QAction* HoldAAction = nullptr;
+    QAction* SwitchABAction = nullptr;
+    QAction* MorphAction = nullptr;
+    MorphWindow* Morpher = nullptr;
 
     // View: the zoom of the whole window, in percent, kept for the next start
     // (Unit1View.cpp).
@@ -271,6 +287,9 @@ private:
     void showKeyboardState();
     void endOpenDrag();
     void buildFileMenu();
+    void buildCompareMenu(QMenu* edit);
+    void buildMorphMenu(QMenu* midi);
+    void showCompareState();
     void buildViewMenu();
     void restoreZoom();
     int applyZoom(int percent);
@@ -345,4 +364,6 @@ private:
     QString setupPath_;
     SetupFile::Values savedValues_{};
     QStringList recentSetups_;
+    CompareAB compare_;
+    QString compareShown_; // the status the title shows
 };

@@ -77,13 +77,18 @@ bool TForm1::SetupModified() const {
 }
 
 void TForm1::showSetupState() {
+    // While a sound is held as A, the title ends with the sound heard: "— hearing B (edited)".
+    compareShown_ = compare_.Status(currentValues());
+    const QString heard = compareShown_.isEmpty()
+                              ? QString()
+                              : QStringLiteral(" \u2014 hearing %1").arg(compareShown_);
     if (setupPath_.isEmpty()) {
-        setWindowTitle(QLatin1String(Caption));
+        setWindowTitle(QLatin1String(Caption) + heard);
         setWindowModified(false);
         return;
     }
-    setWindowTitle(QStringLiteral("%1[*] \u2014 %2")
-                       .arg(QFileInfo(setupPath_).fileName(), QLatin1String(Caption)));
+    setWindowTitle(QStringLiteral("%1[*] \u2014 %2%3")
+                       .arg(QFileInfo(setupPath_).fileName(), QLatin1String(Caption), heard));
     setWindowModified(SetupModified());
 }
 
