@@ -81,8 +81,6 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     slider->setTickPosition(QSlider::TicksBelow);
     slider->setTickInterval(10);
     slider->setAccessibleName(QStringLiteral("Morph position"));
-    slider->setAccessibleDescription(
-        QStringLiteral("Percent of the way from the first source to the second"));
     slider->installEventFilter(this);
     positionLabel = new QLabel(QStringLiteral("0 %"), this);
     positionLabel->setMinimumWidth(positionLabel->fontMetrics().horizontalAdvance("100 %  "));
@@ -132,9 +130,9 @@ int MorphWindow::Target() const {
 bool MorphWindow::take(int which, int kind) {
     const auto w = std::size_t(which);
     QComboBox* patch = patchBox[w];
-    patch->setEnabled(kind == KindPatch);
     std::optional<Morph::Source> source;
     QString shown;
+    QString missing;
     switch (kind) {
     case KindNow: {
         source = Morph::OfValues(QStringLiteral("the sound now"), [this] {
@@ -147,13 +145,12 @@ bool MorphWindow::take(int which, int kind) {
         break;
     }
     case KindHeldA: {
-        const std::optional<Morph::Values> a = heldA_();
-        if (!a) {
-            prompts_.Error(QString::fromUtf8(NothingHeld));
-            return false;
+        if (const std::optional<Morph::Values> a = heldA_()) {
+            source = Morph::OfValues(QStringLiteral("A"), *a);
+            shown = QStringLiteral("A as it stands now");
+        } else {
+            missing = QString::fromUtf8(NothingHeld);
         }
-        source = Morph::OfValues(QStringLiteral("A"), *a);
-        shown = QStringLiteral("A as it stands now");
         break;
     }
     case KindPatch: {
@@ -162,6 +159,8 @@ bool MorphWindow::take(int which, int kind) {
             source = Morph::OfPatch(QStringLiteral("\"%1\"").arg(patches_.name(row)),
                                     patches_.value(row));
             shown = PatchLibrary::KindName(patches_.kind(row));
+        } else {
+            missing = QString::fromLatin1(PickPatch).arg(QLatin1String(SourceNames[which]));
         }
         break;
     }
@@ -182,8 +181,10 @@ bool MorphWindow::take(int which, int kind) {
         return false;
     }
     sources_[w] = source;
+    missing_[w] = Prompts::WithFullStop(missing);
     kinds_[w] = kind;
     kindBox[w]->setCurrentIndex(kind);
+    patch->setEnabled(kind == KindPatch);
     detail[w]->setText(shown);
     return true;
 }
@@ -191,53 +192,39 @@ bool MorphWindow::take(int which, int kind) {
 void MorphWindow::kindChosen(int which) {
     EndStep();
     const auto w = std::size_t(which);
-    const auto before = sources_[w];
-    const int kindBefore = kinds_[w];
-    if (!take(which, kindBox[w]->currentIndex()) || !rebuild()) {
-        // What was chosen before stays.
-        sources_[w] = before;
-        kinds_[w] = kindBefore;
-        kindBox[w]->setCurrentIndex(kindBefore);
-        patchBox[w]->setEnabled(kindBefore == KindPatch);
-        rebuild();
-    }
+    if (!take(which, kindBox[w]->currentIndex()))
+        kindBox[w]->setCurrentIndex(kinds_[w]); // what was chosen before stays
+    rebuild();
 }
 
 void MorphWindow::patchChosen(int which) {
     EndStep();
-    const auto w = std::size_t(which);
-    const auto before = sources_[w];
-    if (!take(which, KindPatch) || !rebuild()) {
-        sources_[w] = before;
-        rebuild();
-    }
+    take(which, KindPatch);
+    rebuild();
 }
 
 void MorphWindow::targetChosen() {
     EndStep();
-    const int before = target_;
     target_ = targetBox->currentData().toInt();
-    if (!rebuild()) {
-        target_ = before;
-        targetBox->setCurrentIndex(targetBox->findData(before));
-        rebuild();
-    }
+    rebuild();
 }
 
-bool MorphWindow::rebuild() {
+void MorphWindow::rebuild() {
     blend_.reset();
     slider->setEnabled(false);
-    for (int which = 0; which < 2; ++which) {
-        if (!sources_[std::size_t(which)]) {
-            say(QString::fromLatin1(PickPatch).arg(QLatin1String(SourceNames[which])));
-            return true; // nothing to refuse yet
+    for (std::size_t w = 0; w < 2; ++w) {
+        if (!sources_[w]) {
+            say(missing_[w]);
+            return;
         }
     }
     try {
         blend_.emplace(model_, *sources_[0], *sources_[1], target_);
     } catch (const std::exception& error) {
-        prompts_.Error(error);
-        return false;
+        // A source that does not fit the target: said here, not in a box, so that the arrow
+        // keys can go on through the lists.
+        say(Prompts::WithFullStop(QString::fromUtf8(error.what())));
+        return;
     }
     slider->setEnabled(true);
     // The slider stands at the end that is the sound now, so that its first move starts there.
@@ -251,7 +238,6 @@ bool MorphWindow::rebuild() {
             .arg(target_ == Morph::AllGroups ? QStringLiteral("all groups")
                                              : latin1(model_.groupDef(target_).caption),
                  sources_[0]->name, sources_[1]->name));
-    return true;
 }
 
 void MorphWindow::beginStep() {
@@ -323,4 +309,6 @@ void MorphWindow::hideEvent(QHideEvent* event) {
 
 void MorphWindow::say(const QString& text) {
     statusLine->setText(text);
+    // A screen reader on the slider hears what it morphs, or why it cannot.
+    slider->setAccessibleDescription(text);
 }

@@ -59,11 +59,13 @@ private:
     void kindChosen(int which);
     void patchChosen(int which);
     void targetChosen();
-    // Reads the source anew; false (after the error box) when it cannot be had.
+    // Reads the source anew; false when a setup file was not read (cancelled, or after the
+    // error box): the source then stays as it was.
     bool take(int which, int kind);
-    // The blend of the two sources over the target, the slider at the end of the sound now.
-    // False (after the error box) when a source does not fit the target.
-    bool rebuild();
+    // The blend of the two sources over the target, the slider at the end of the sound now; when
+    // a source is missing or does not fit the target, the status line says why and the slider
+    // is disabled.
+    void rebuild();
     void moved(int percent);
     void beginStep();
     void say(const QString& text);
@@ -75,6 +77,7 @@ private:
     Morph::Send send_;
     std::array<std::optional<Morph::Source>, 2> sources_;
     std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
+    std::array<QString, 2> missing_;             // why a source is not there
     std::optional<Morph::Blend> blend_;
     int target_ = Morph::AllGroups;
     std::optional<ParameterModel::Transaction> step_;
