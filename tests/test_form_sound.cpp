@@ -15,8 +15,6 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
-#include <QStyle>
-#include <QStyleOptionSlider>
 
 #include <algorithm>
 #include <functional>
@@ -182,40 +180,8 @@ protected:
                   "Morphs ER-1 Synth 1 from the sound now to \"snare\".");
     }
 
-    // The slider's handle, and the point of the groove that stands for `percent`.
-    QRect handle() const {
-        QStyleOptionSlider option;
-        option.initFrom(morph->slider);
-        option.orientation = Qt::Horizontal;
-        option.minimum = 0;
-        option.maximum = 100;
-        option.sliderPosition = morph->slider->sliderPosition();
-        option.sliderValue = morph->slider->value();
-        option.singleStep = 1;
-        option.pageStep = 10;
-        option.tickPosition = morph->slider->tickPosition();
-        option.tickInterval = morph->slider->tickInterval();
-        option.subControls = QStyle::SC_All;
-        return morph->slider->style()->subControlRect(QStyle::CC_Slider, &option,
-                                                      QStyle::SC_SliderHandle, morph->slider);
-    }
-    int span() const { return morph->slider->width() - handle().width(); }
-
     // A drag of the handle from where it stands through each of `percents`.
-    void drag(const std::vector<int>& percents) {
-        QSlider* s = morph->slider;
-        const QPoint from = handle().center();
-        const int start = s->value();
-        QTest::mousePress(s, Qt::LeftButton, Qt::NoModifier, from);
-        QPoint at = from;
-        for (const int percent : percents) {
-            at = from + QPoint(QStyle::sliderPositionFromValue(0, 100, percent, span()) -
-                                   QStyle::sliderPositionFromValue(0, 100, start, span()),
-                               0);
-            Mouse::Move(s, at, Qt::LeftButton);
-        }
-        QTest::mouseRelease(s, Qt::LeftButton, Qt::NoModifier, at);
-    }
+    void drag(const std::vector<int>& percents) { Mouse::DragSlider(morph->slider, percents); }
 
     MorphWindow* morph = nullptr;
     static constexpr int synth1 = 2; // ER-1 Synth 1 in the window's order
