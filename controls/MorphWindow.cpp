@@ -147,7 +147,7 @@ bool MorphWindow::take(int which, int kind) {
     case KindHeldA: {
         if (const std::optional<Morph::Values> a = heldA_()) {
             source = Morph::OfValues(QStringLiteral("A"), *a);
-            shown = QStringLiteral("A as it stands now");
+            shown = QStringLiteral("taken at %1").arg(QTime::currentTime().toString("HH:mm:ss"));
         } else {
             missing = QString::fromUtf8(NothingHeld);
         }

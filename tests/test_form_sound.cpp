@@ -117,8 +117,12 @@ TEST_F(FormSound, HoldEditSwitchUndoAndSaveWhileOnAOrB) {
         const std::vector<int> after = positions();
         // Only whole NRPN sequences (no note) and only the fields that changed.
         EXPECT_EQ(sentSequences(), sendsBetween(before, after));
-        EXPECT_TRUE(form->windowTitle().endsWith(QStringLiteral(" \u2014 hearing ") + s.heard))
-            << form->windowTitle().toStdString();
+        const QString title = form->SetupPath().isEmpty()
+                                  ? QStringLiteral("Hearing %1 \u2014 Morvish pad").arg(s.heard)
+                                  : QStringLiteral("ab.morvish[*] \u2014 hearing %1 \u2014 "
+                                                   "Morvish pad")
+                                        .arg(s.heard);
+        EXPECT_EQ(form->windowTitle(), title);
         if (s.undoText) {
             EXPECT_EQ(form->UndoAction->text().toStdString(), s.undoText);
         }
@@ -147,7 +151,7 @@ TEST_F(FormSound, EditMenuHoldsTheCompareItemsWithShortcutsThatPlayNoNote) {
     ctrl(Qt::Key_B);
     EXPECT_TRUE(bus->sent().empty());
     EXPECT_EQ(form->Compare().Current(), CompareAB::Heard::B);
-    EXPECT_EQ(form->windowTitle(), QStringLiteral("Morvish pad \u2014 hearing B"));
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Hearing B \u2014 Morvish pad"));
 }
 
 class FormMorph : public FormSound {
