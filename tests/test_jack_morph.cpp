@@ -27,7 +27,22 @@ using namespace std::chrono_literals;
 using Message = StandInInstrument::Message;
 using Clock = std::chrono::steady_clock;
 
-class JackMorph : public ConnectedJackWindowTest {};
+class JackMorph : public ConnectedJackWindowTest {
+protected:
+    // The NRPN address (status, MSB, LSB) of every field with the value it sends now.
+    std::map<std::tuple<int, int, int>, int> shownValues() const {
+        std::map<std::tuple<int, int, int>, int> values;
+        const ParameterModel& model = form->Model();
+        for (int f = 0; f < ParameterModel::Count; ++f) {
+            const auto& g = model.groupDef(model.groupOf(f));
+            const int status = 0xB0 + (g.channelBox == ParameterMap::ChannelBox::Ea1Part1   ? 0
+                                       : g.channelBox == ParameterMap::ChannelBox::Ea1Part2 ? 1
+                                                                                            : 9);
+            values[{status, g.msb, model.def(f).lsb}] = wireValue(form->AllFields[std::size_t(f)]);
+        }
+        return values;
+    }
+};
 
 // The last value each NRPN address (status, MSB, LSB) got in `messages`.
 std::map<std::tuple<int, int, int>, int> lastValues(const std::vector<Message>& messages) {
@@ -57,10 +72,13 @@ TEST_F(JackMorph, AFastDragWithTheLimitOnKeepsTheBudgetAndEndsAtTheLastPosition)
         handedMessages.emplace_back(bytes, bytes + count);
     });
 
-    // From the sound now to a setup with every field at its list's last entry, over all groups.
+    // From the sound now to a setup in which every field stands elsewhere, over all groups.
+    SetupFile::Values start{};
+    for (int f = 0; f < ParameterModel::Count; ++f)
+        start[std::size_t(f)] = form->Model().value(f);
     SetupFile::Values loud{};
     for (int f = 0; f < ParameterModel::Count; ++f)
-        loud[std::size_t(f)] = form->Model().itemCount(f) - 1;
+        loud[std::size_t(f)] = start[std::size_t(f)] == 0 ? form->Model().itemCount(f) - 1 : 0;
     prompts.chosenFile = dir.filePath(QStringLiteral("loud.morvish"));
     SetupFile::Save(prompts.chosenFile, loud);
     form->MorphAction->trigger();
@@ -71,60 +89,63 @@ TEST_F(JackMorph, AFastDragWithTheLimitOnKeepsTheBudgetAndEndsAtTheLastPosition)
     ASSERT_EQ(morph->kindBox[1]->currentIndex(), MorphWindow::KindSetup);
     ASSERT_EQ(morph->statusLine->text(), "Morphs all groups from the sound now to loud.morvish.");
 
-    // 0 to 100 % in 1 % steps, a millisecond apart: far more than the cable carries.
-    std::vector<int> percents;
-    for (int p = 1; p <= 100; ++p)
-        percents.push_back(p);
-    Mouse::DragSlider(morph->slider, percents,
-                      [] { HandleEventsUntil([] { return false; }, 1ms); });
-    ASSERT_EQ(morph->slider->value(), 100);
-    for (int f = 0; f < ParameterModel::Count; ++f)
-        ASSERT_EQ(form->Model().value(f), loud[std::size_t(f)]) << f;
-    ASSERT_TRUE(HandleEventsUntil([&] { return !form->MidiPacer->Waiting(); }, 20s));
+    // 0 to 100 % in 1 % steps, a millisecond apart: far more than the cable carries. On a
+    // loaded machine the server may miss a cycle, and the MIDI of that cycle is gone whoever
+    // sent it; such a run is made again, back the other way. A value lost with no missed cycle
+    // fails.
+    for (int attempt = 1;; ++attempt) {
+        const bool up = attempt % 2 == 1;
+        handed.clear();
+        handedMessages.clear();
+        instrument->ClearReceived();
+        const long xrunsBefore = instrument->Xruns();
+        std::vector<int> percents;
+        for (int p = 1; p <= 100; ++p)
+            percents.push_back(up ? p : 100 - p);
+        Mouse::DragSlider(morph->slider, percents,
+                          [] { HandleEventsUntil([] { return false; }, 1ms); });
+        ASSERT_EQ(morph->slider->value(), up ? 100 : 0);
+        for (int f = 0; f < ParameterModel::Count; ++f)
+            ASSERT_EQ(form->Model().value(f), up ? loud[std::size_t(f)] : start[std::size_t(f)])
+                << f;
+        ASSERT_TRUE(HandleEventsUntil([&] { return !form->MidiPacer->Waiting(); }, 20s));
 
-    // What the window handed to JACK: no 100 ms carry more than the budget.
-    std::size_t most = 0;
-    for (std::size_t first = 0; first < handed.size(); ++first) {
-        std::size_t bytes = 0;
-        for (std::size_t i = first;
-             i < handed.size() && handed[i].first < handed[first].first + 100ms; ++i)
-            bytes += handed[i].second;
-        most = std::max(most, bytes);
-    }
-    EXPECT_LE(most, std::size_t(OutputPacer::MaxBytesPerWindow));
-    std::printf("the morph handed %zu messages to JACK, at most %zu bytes in 100 ms\n",
-                handedMessages.size(), most);
+        // What the window handed to JACK: no 100 ms carry more than the budget.
+        std::size_t most = 0;
+        for (std::size_t first = 0; first < handed.size(); ++first) {
+            std::size_t bytes = 0;
+            for (std::size_t i = first;
+                 i < handed.size() && handed[i].first < handed[first].first + 100ms; ++i)
+                bytes += handed[i].second;
+            most = std::max(most, bytes);
+        }
+        EXPECT_LE(most, std::size_t(OutputPacer::MaxBytesPerWindow));
+        std::printf("the morph handed %zu messages to JACK, at most %zu bytes in 100 ms\n",
+                    handedMessages.size(), most);
 
-    // Every field's last value handed over, and the one that arrived, is the last position's.
-    std::map<std::tuple<int, int, int>, int> expected;
-    for (int f = 0; f < ParameterModel::Count; ++f) {
-        const TDragTweak* shown = form->AllFields[std::size_t(f)];
-        const auto& g = form->Model().groupDef(form->Model().groupOf(f));
-        const int status = 0xB0 + (g.channelBox == ParameterMap::ChannelBox::Ea1Part1   ? 0
-                                   : g.channelBox == ParameterMap::ChannelBox::Ea1Part2 ? 1
-                                                                                        : 9);
-        expected[{status, g.msb, form->Model().def(f).lsb}] = wireValue(shown);
+        // Every field's last value handed over is the last position's, and it arrives.
+        const auto expected = shownValues();
+        const auto handedLast = lastValues(handedMessages);
+        EXPECT_EQ(handedLast.size(), expected.size()); // every field moved
+        for (const auto& [address, value] : handedLast)
+            EXPECT_EQ(expected.at(address), value)
+                << std::get<1>(address) << ":" << std::get<2>(address);
+        std::map<std::tuple<int, int, int>, int> arrived;
+        const bool all = HandleEventsUntil(
+            [&] {
+                arrived = lastValues(instrument->Received());
+                return arrived == handedLast;
+            },
+            10s);
+        if (!all && instrument->Xruns() != xrunsBefore && attempt < 3) {
+            std::printf("the server missed cycles (%ld xruns); the morph is made again\n",
+                        instrument->Xruns() - xrunsBefore);
+            continue;
+        }
+        EXPECT_TRUE(all) << arrived.size() << " of " << handedLast.size()
+                         << " addresses arrived at their last value";
+        break;
     }
-    const auto handedLast = lastValues(handedMessages);
-    for (const auto& [address, value] : expected) {
-        const auto at = handedLast.find(address);
-        if (at == handedLast.end())
-            continue; // a field that stood at its last entry already is not sent
-        EXPECT_EQ(at->second, value) << std::get<1>(address) << ":" << std::get<2>(address);
-    }
-    // jackd drops the MIDI of a cycle it misses under load; the last values still come once the
-    // output is quiet, as they are the last sent.
-    std::map<std::tuple<int, int, int>, int> arrived;
-    EXPECT_TRUE(HandleEventsUntil(
-        [&] {
-            arrived = lastValues(instrument->Received());
-            for (const auto& [address, value] : handedLast)
-                if (arrived.count(address) == 0 || arrived.at(address) != value)
-                    return false;
-            return true;
-        },
-        20s))
-        << arrived.size() << " of " << handedLast.size() << " addresses arrived at their end";
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     form->MidiPacer->SetTap(nullptr);
 }
