@@ -154,6 +154,20 @@ TEST_F(FormSound, EditMenuHoldsTheCompareItemsWithShortcutsThatPlayNoNote) {
     EXPECT_EQ(form->windowTitle(), QStringLiteral("Hearing B \u2014 Morvish pad"));
 }
 
+// A switch that cannot send still shows the whole other sound, with one error box.
+TEST_F(FormSound, ASwitchWithAFailingOutputShowsTheOtherSoundAndOneError) {
+    start();
+    form->HoldAAction->trigger();
+    const std::vector<int> a = positions();
+    stepUp("DragTweak9");
+    stepUp("DragTweak35");
+    bus->failSendsWith = "boom";
+    form->SwitchABAction->trigger();
+    EXPECT_EQ(positions(), a);
+    EXPECT_EQ(errors, QStringList{"boom."});
+    EXPECT_EQ(form->windowTitle(), QStringLiteral("Hearing A \u2014 Morvish pad"));
+}
+
 class FormMorph : public FormSound {
 protected:
     // ER-1 synth voices: "snare" takes every field to another entry; "lead" is an EA-1 part.
@@ -300,6 +314,18 @@ TEST_F(FormMorph, SourcesThatCannotServeTheTargetAreRefusedWithAMessage) {
     QTest::keyClick(morph->slider, Qt::Key_PageUp);
     EXPECT_TRUE(bus->sent().empty());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// A drag whose sends fail shows one error box, not one for each position.
+TEST_F(FormMorph, ADragWithAFailingOutputShowsOneError) {
+    morphToSnare();
+    bus->failSendsWith = "boom";
+    drag({20, 40, 60, 80, 100});
+    EXPECT_EQ(errors, QStringList{"boom."});
+    bus->failSendsWith.clear();
+    drag({50});
+    EXPECT_EQ(errors.size(), 1);
+    EXPECT_FALSE(bus->sent().empty());
 }
 
 // All groups from the held A to a setup file: the ends are the two sounds exactly.
