@@ -6,6 +6,7 @@
 #include "app/KeyRouter.h"
 #include "app/MonitorTap.h"
 #include "controls/EditHistory.h"
+#include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "controls/TShape.h"
@@ -102,6 +103,8 @@ void TForm1::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    if (Morpher)
+        Morpher->EndStep(); // a morph's open step ends while the model is there
     if (libraryRead_.valid())
         libraryRead_.wait(); // its notice is posted before the window goes
     keys_->Stop();

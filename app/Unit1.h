@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/CompareAB.h"
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/LibraryQuestions.h"
@@ -44,6 +45,7 @@ class ExploreWindow;
 class IniFile;
 class KeyRouter;
 class MidiMonitor;
+class MorphWindow;
 class PacedOutput;
 class KeyboardReach;
 class LayoutZoom;
@@ -173,6 +175,20 @@ public:
     void AboutClick();
     TEditHistory& History() const { return *history_; }
 
+    // Sound design (Unit1Sound.cpp). Edit ▸ Hold as A keeps the sound now as A; Edit ▸ Switch
+    // A/B shows and sends the other sound (only the fields that differ), one undo step. The
+    // title says which sound is heard. SwitchABClick is the one entry point for every way of
+    // switching (the menu, its shortcut, a controller).
+    void HoldAClick();
+    void SwitchABClick();
+    const CompareAB& Compare() const { return compare_; }
+    // MIDI ▸ Morph...: the morph window, on the current group.
+    void MorphClick();
+    QAction* HoldAAction = nullptr;
+    QAction* SwitchABAction = nullptr;
+    QAction* MorphAction = nullptr;
+    MorphWindow* Morpher = nullptr;
+
     // View: the zoom of the whole window, in percent, kept for the next start
     // (Unit1View.cpp).
     int ZoomPercent() const;
@@ -299,6 +315,9 @@ private:
     void showKeyboardState();
     void endOpenDrag();
     void buildFileMenu();
+    void buildCompareMenu(QMenu* edit);
+    void buildMorphMenu(QMenu* midi);
+    void showCompareState();
     void buildViewMenu();
     void restoreZoom();
     int applyZoom(int percent);
@@ -380,4 +399,6 @@ private:
         int note = 0;
     } testNote_;
     QTimer* testNoteTimer_ = nullptr;
+    CompareAB compare_;
+    QString compareShown_; // the status the title shows
 };

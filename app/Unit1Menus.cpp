@@ -7,6 +7,7 @@
 #include "app/KeyboardReach.h"
 #include "app/MidiMonitor.h"
 #include "controls/EditHistory.h"
+#include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "core/AllNotesOff.h"
@@ -92,6 +93,7 @@ void TForm1::buildMenuBar() {
         {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), QKeySequence(Qt::CTRL | Qt::Key_Y)});
     edit->addAction(UndoAction);
     edit->addAction(RedoAction);
+    buildCompareMenu(edit);
 
     buildViewMenu();
 
@@ -111,6 +113,7 @@ void TForm1::buildMenuBar() {
     });
     MonitorAction = midi->addAction(QStringLiteral("Monitor..."));
     connect(MonitorAction, &QAction::triggered, this, guarded([this] { MonitorClick(); }));
+    buildMorphMenu(midi);
     midi->addSeparator();
     // Named once the probe of the MIDI systems has chosen one (see the constructor).
     MidiSystemAction = midi->addAction(QStringLiteral("MIDI system:"));
@@ -180,6 +183,8 @@ void TForm1::endOpenDrag() {
     // A drag still in progress ends here and becomes a step of its own.
     if (const int field = model_.openEdit(); field != ParameterModel::None)
         AllFields[std::size_t(field)]->EndDrag();
+    if (Morpher)
+        Morpher->EndStep();
 }
 
 // ---------------------------------------------------------------- MIDI

@@ -77,13 +77,23 @@ bool TForm1::SetupModified() const {
 }
 
 void TForm1::showSetupState() {
+    // While a sound is held as A, the title names the sound heard: "Hearing B (edited) — Morvish
+    // pad", "song.morvish — hearing A — Morvish pad". The program's name stays last, as the
+    // desktop expects.
+    compareShown_ = compare_.Status(currentValues());
+    const QString caption = QLatin1String(Caption);
     if (setupPath_.isEmpty()) {
-        setWindowTitle(QLatin1String(Caption));
+        setWindowTitle(compareShown_.isEmpty()
+                           ? caption
+                           : QStringLiteral("Hearing %1 \u2014 %2").arg(compareShown_, caption));
         setWindowModified(false);
         return;
     }
-    setWindowTitle(QStringLiteral("%1[*] \u2014 %2")
-                       .arg(QFileInfo(setupPath_).fileName(), QLatin1String(Caption)));
+    const QString heard = compareShown_.isEmpty()
+                              ? QString()
+                              : QStringLiteral("hearing %1 \u2014 ").arg(compareShown_);
+    setWindowTitle(
+        QStringLiteral("%1[*] \u2014 %2%3").arg(QFileInfo(setupPath_).fileName(), heard, caption));
     setWindowModified(SetupModified());
 }
 

@@ -8,19 +8,27 @@
 // happened when it is pushed, so its first redo does nothing.
 class TEditHistory::Command : public QUndoCommand {
 public:
-    Command(TEditHistory& owner, const ParameterModel::Step& step)
-        : QUndoCommand(step.text), owner_(owner), changes_(step.changes) {}
+    Command(TEditHistory& owner, const ParameterModel::Step& step, std::function<void()> along)
+        : QUndoCommand(step.text), owner_(owner), changes_(step.changes), along_(std::move(along)) {
+    }
 
-    void undo() override { owner_.replay(text(), changes_, false); }
+    void undo() override { replay(false); }
     void redo() override {
         if (std::exchange(done_, false))
             return;
-        owner_.replay(text(), changes_, true);
+        replay(true);
     }
 
 private:
+    void replay(bool forward) {
+        if (along_)
+            along_();
+        owner_.replay(text(), changes_, forward);
+    }
+
     TEditHistory& owner_;
     std::vector<ParameterModel::Change> changes_;
+    std::function<void()> along_;
     bool done_ = true;
 };
 
@@ -33,7 +41,7 @@ TEditHistory::TEditHistory(ParameterModel& model, SendFunction send)
 
 void TEditHistory::push(const ParameterModel::Step& step) {
     if (!replaying_ && step.origin != ChangeOrigin::Instrument)
-        stack_.push(new Command(*this, step));
+        stack_.push(new Command(*this, step, std::exchange(along_, {})));
 }
 
 void TEditHistory::Undo() {

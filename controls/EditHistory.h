@@ -7,6 +7,7 @@
 
 #include <exception>
 #include <functional>
+#include <utility>
 #include <vector>
 
 // The undo history of the parameter values: every step the model finishes for the user or the
@@ -29,6 +30,11 @@ public:
     void Undo();
     void Redo();
 
+    // The next step the model finishes carries `action`, which runs before the step's values are
+    // put back, on each undo and each redo (a switch between two sounds switches back). Null
+    // drops an action that no step took (the command changed nothing).
+    void AlongNextStep(std::function<void()> action) { along_ = std::move(action); }
+
 private:
     class Command;
 
@@ -40,6 +46,7 @@ private:
     ParameterModel& model_;
     SendFunction send_;
     QUndoStack stack_;
+    std::function<void()> along_;
     bool replaying_ = false;
     std::exception_ptr failure_;
 };

@@ -154,6 +154,33 @@ protected:
         return texts;
     }
 
+    // The fields' positions in the window's order.
+    std::vector<int> positions() const {
+        std::vector<int> out;
+        for (const TDragTweak* f : form->AllFields)
+            out.push_back(f->Position());
+        return out;
+    }
+
+    // What sending the fields that differ between two states sends, in the window's order,
+    // with the values of `to`, on the channels the window starts with.
+    std::vector<WindowSupport::NrpnSent> sendsBetween(const std::vector<int>& from,
+                                                      const std::vector<int>& to) const {
+        std::vector<WindowSupport::NrpnSent> out;
+        for (std::size_t i = 0; i < form->AllFields.size(); ++i) {
+            if (from[i] == to[i])
+                continue;
+            const TDragTweak* f = form->AllFields[i];
+            const auto* g = static_cast<const TParamGroup*>(f->parentWidget());
+            const int channel = g->Def().channelBox == ParameterMap::ChannelBox::Ea1Part1   ? 0
+                                : g->Def().channelBox == ParameterMap::ChannelBox::Ea1Part2 ? 1
+                                                                                            : 9;
+            const int value = f->Items().size() == 2 ? to[i] * 127 : to[i];
+            out.push_back({0xB0 + channel, f->Tag1, f->Tag, value});
+        }
+        return out;
+    }
+
     std::shared_ptr<MemoryMidiBus> bus;
 };
 

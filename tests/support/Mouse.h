@@ -4,10 +4,14 @@
 #include <QCursor>
 #include <QMouseEvent>
 #include <QPoint>
+#include <QSlider>
+#include <QStyle>
+#include <QStyleOptionSlider>
 #include <QTest>
 #include <QWidget>
 
 #include <functional>
+#include <vector>
 
 // Mouse events sent straight to a widget, each with the button that changed, the buttons held
 // after it and the modifiers given, as the platform reports them. A press holds its own button;
@@ -57,6 +61,46 @@ inline void DragSteps(QWidget* widget, QPoint from, QPoint stride, int steps,
             afterMove();
     }
     QTest::mouseRelease(widget, Qt::LeftButton, Qt::NoModifier, from + stride * steps);
+}
+
+// The handle of a horizontal slider, where the style draws it.
+inline QRect SliderHandle(const QSlider* slider) {
+    QStyleOptionSlider option;
+    option.initFrom(slider);
+    option.orientation = slider->orientation();
+    option.minimum = slider->minimum();
+    option.maximum = slider->maximum();
+    option.sliderPosition = slider->sliderPosition();
+    option.sliderValue = slider->value();
+    option.singleStep = slider->singleStep();
+    option.pageStep = slider->pageStep();
+    option.tickPosition = slider->tickPosition();
+    option.tickInterval = slider->tickInterval();
+    option.subControls = QStyle::SC_All;
+    return slider->style()->subControlRect(QStyle::CC_Slider, &option, QStyle::SC_SliderHandle,
+                                           slider);
+}
+
+// A drag of a horizontal slider's handle from where it stands through each of `values`, and the
+// release at the last (`afterMove` runs after each move).
+inline void DragSlider(QSlider* slider, const std::vector<int>& values,
+                       const std::function<void()>& afterMove = {}) {
+    const QRect handle = SliderHandle(slider);
+    const int span = slider->width() - handle.width();
+    const auto pixel = [&](int value) {
+        return QStyle::sliderPositionFromValue(slider->minimum(), slider->maximum(), value, span);
+    };
+    const QPoint from = handle.center();
+    const int start = slider->value();
+    QTest::mousePress(slider, Qt::LeftButton, Qt::NoModifier, from);
+    QPoint at = from;
+    for (const int value : values) {
+        at = from + QPoint(pixel(value) - pixel(start), 0);
+        Move(slider, at, Qt::LeftButton);
+        if (afterMove)
+            afterMove();
+    }
+    QTest::mouseRelease(slider, Qt::LeftButton, Qt::NoModifier, at);
 }
 
 } // namespace Mouse

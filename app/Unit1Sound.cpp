@@ -1,0 +1,104 @@
+// The main window's tools for sound design: Compare A/B in the Edit menu and the morph window
+// from the MIDI menu.
+#include "Unit1.h"
+
+#include "app/HelpWindows.h"
+#include "controls/EditHistory.h"
+#include "controls/MorphWindow.h"
+#include "controls/TParamGroup.h"
+
+#include <QAction>
+#include <QMenu>
+
+#include <exception>
+
+void TForm1::buildCompareMenu(QMenu* edit) {
+    edit->addSeparator();
+    // Ctrl with a letter plays no note.
+    HoldAAction = edit->addAction(QStringLiteral("Hold as A"));
+    HoldAAction->setObjectName(QStringLiteral("HoldAAction"));
+    HoldAAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(HoldAAction, &QAction::triggered, this, guarded([this] { HoldAClick(); }));
+    SwitchABAction = edit->addAction(QStringLiteral("Switch A/B"));
+    SwitchABAction->setObjectName(QStringLiteral("SwitchABAction"));
+    SwitchABAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
+    SwitchABAction->setEnabled(false); // until a sound is held
+    connect(SwitchABAction, &QAction::triggered, this, guarded([this] { SwitchABClick(); }));
+
+    // "B" turns into "B (edited)" with the first change that makes B differ from A, and back.
+    connect(&model_, &ParameterModel::valueChanged, this, [this] {
+        if (compare_.Held() && compare_.Status(currentValues()) != compareShown_)
+            showSetupState();
+    });
+}
+
+void TForm1::HoldAClick() {
+    endOpenDrag();
+    compare_.Hold(currentValues());
+    SwitchABAction->setEnabled(true);
+    showSetupState();
+}
+
+void TForm1::SwitchABClick() {
+    if (!compare_.Held())
+        return;
+    endOpenDrag();
+    const SetupFile::Values now = currentValues();
+    const std::vector<int> differing = compare_.Differing(now);
+    const SetupFile::Values shown = compare_.Switch(now);
+    const bool toA = compare_.Current() == CompareAB::Heard::A;
+    // Undo and redo of the switch switch again, with the values the history puts back.
+    history_->AlongNextStep([this] {
+        compare_.Switch(currentValues());
+        showSetupState();
+    });
+    // Every field takes the other sound, so the window always shows one of the two; after the
+    // first failed send the rest are not sent, and that one failure is reported.
+    std::exception_ptr failure;
+    {
+        const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
+                                                           : QStringLiteral("Switch to B"));
+        for (const int field : differing) {
+            model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
+            if (failure)
+                continue;
+            try {
+                SendParameter(field);
+            } catch (...) {
+                failure = std::current_exception();
+            }
+        }
+    }
+    history_->AlongNextStep(nullptr);
+    showSetupState();
+    if (failure)
+        std::rethrow_exception(failure);
+}
+
+void TForm1::buildMorphMenu(QMenu* midi) {
+    MorphAction = midi->addAction(QStringLiteral("Morph..."));
+    MorphAction->setObjectName(QStringLiteral("MorphAction"));
+    connect(MorphAction, &QAction::triggered, this, guarded([this] { MorphClick(); }));
+}
+
+void TForm1::MorphClick() {
+    takeLibrary(); // the patch lists need the library's names
+    if (!Morpher) {
+        Morpher = new MorphWindow(
+            model_, Patches(), *prompts_,
+            [this]() -> std::optional<SetupFile::Values> {
+                if (!compare_.Held())
+                    return std::nullopt;
+                return compare_.A(currentValues());
+            },
+            [this](int field) { SendParameter(field); }, this);
+        Morpher->SetTarget(groupIndexOf(currentGroup));
+    }
+    if (!Morpher->isVisible()) {
+        Morpher->SetTarget(groupIndexOf(currentGroup));
+        HelpWindows::PlaceBeside(Morpher, this);
+    }
+    Morpher->show();
+    Morpher->raise();
+    Morpher->activateWindow();
+}

@@ -1,0 +1,314 @@
+#include "MorphWindow.h"
+
+#include "core/Errors.h"
+#include "core/PatchListModel.h"
+#include "core/Prompts.h"
+
+#include <QComboBox>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QSignalBlocker>
+#include <QSlider>
+#include <QTime>
+#include <QVBoxLayout>
+
+#include <exception>
+
+namespace {
+
+constexpr const char* KindTexts[] = {"The sound now", "Held A", "Library patch", "Setup file..."};
+static_assert(std::size(KindTexts) == MorphWindow::SourceKindCount);
+constexpr const char* SourceNames[] = {"from", "to"};
+constexpr const char* NothingHeld = "Nothing is held as A: choose Edit \u25B8 Hold as A first";
+constexpr const char* PickPatch = "Pick a patch to morph %1.";
+
+QString latin1(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
+
+} // namespace
+
+MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
+                         HeldA heldA, Morph::Send send, QWidget* parent)
+    : QDialog(parent), model_(model), patches_(patches), prompts_(prompts),
+      heldA_(std::move(heldA)), send_(std::move(send)) {
+    setObjectName(QStringLiteral("MorphWindow"));
+    setWindowTitle(QStringLiteral("Morph"));
+    auto* form = new QFormLayout;
+    for (int which = 0; which < 2; ++which) {
+        const QString role = QLatin1String(SourceNames[which]);
+        QComboBox* kind = kindBox[std::size_t(which)] = new QComboBox(this);
+        for (const char* text : KindTexts)
+            kind->addItem(QLatin1String(text));
+        kind->setAccessibleName(QStringLiteral("Morph %1").arg(role));
+        QComboBox* patch = patchBox[std::size_t(which)] = new QComboBox(this);
+        patch->setModel(&patches_);
+        patch->setModelColumn(PatchListModel::NameColumn);
+        patch->setCurrentIndex(-1);
+        patch->setAccessibleName(QStringLiteral("Morph %1 patch").arg(role));
+        patch->setEnabled(false);
+        QLabel* shown = detail[std::size_t(which)] = new QLabel(this);
+        shown->setAccessibleName(QStringLiteral("Morph %1 source").arg(role));
+        auto* row = new QHBoxLayout;
+        row->addWidget(kind);
+        row->addWidget(patch, 1);
+        row->addWidget(shown, 1);
+        auto* label = new QLabel(
+            which == 0 ? QStringLiteral("&From (0 %):") : QStringLiteral("&To (100 %):"), this);
+        label->setBuddy(kind);
+        form->addRow(label, row);
+        connect(kind, &QComboBox::activated, this, [this, which] { kindChosen(which); });
+        connect(patch, &QComboBox::activated, this, [this, which] { patchChosen(which); });
+    }
+    targetBox = new QComboBox(this);
+    targetBox->addItem(QStringLiteral("All groups"), Morph::AllGroups);
+    for (int group = 0; group < model_.groupCount(); ++group)
+        targetBox->addItem(latin1(model_.groupDef(group).caption), group);
+    targetBox->setAccessibleName(QStringLiteral("Morph target"));
+    auto* targetLabel = new QLabel(QStringLiteral("&Group:"), this);
+    targetLabel->setBuddy(targetBox);
+    form->addRow(targetLabel, targetBox);
+    connect(targetBox, &QComboBox::activated, this, [this] { targetChosen(); });
+
+    slider = new QSlider(Qt::Horizontal, this);
+    slider->setRange(0, 100);
+    slider->setSingleStep(1);
+    slider->setPageStep(10);
+    slider->setTickPosition(QSlider::TicksBelow);
+    slider->setTickInterval(10);
+    slider->setAccessibleName(QStringLiteral("Morph position"));
+    slider->installEventFilter(this);
+    positionLabel = new QLabel(QStringLiteral("0 %"), this);
+    positionLabel->setMinimumWidth(positionLabel->fontMetrics().horizontalAdvance("100 %  "));
+    auto* sliderRow = new QHBoxLayout;
+    sliderRow->addWidget(slider, 1);
+    sliderRow->addWidget(positionLabel);
+    auto* sliderLabel = new QLabel(QStringLiteral("&Position:"), this);
+    sliderLabel->setBuddy(slider);
+    form->addRow(sliderLabel, sliderRow);
+    connect(slider, &QSlider::sliderPressed, this, [this] { beginStep(); });
+    connect(slider, &QSlider::sliderReleased, this, [this] { EndStep(); });
+    connect(slider, &QSlider::valueChanged, this, &MorphWindow::moved);
+
+    statusLine = new QLabel(this);
+    statusLine->setObjectName(QStringLiteral("MorphStatus"));
+    statusLine->setAccessibleName(QStringLiteral("Morph status"));
+    statusLine->setWordWrap(true);
+    closeButton = new QPushButton(QStringLiteral("Close"), this);
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::close);
+    auto* buttons = new QHBoxLayout;
+    buttons->addWidget(statusLine, 1);
+    buttons->addWidget(closeButton);
+
+    auto* layout = new QVBoxLayout(this);
+    layout->addLayout(form);
+    layout->addLayout(buttons);
+    setMinimumWidth(560);
+
+    // The patch lists keep their choice when the library is read anew; the source taken stays.
+    take(0, KindNow);
+    take(1, heldA_() ? KindHeldA : KindNow);
+    rebuild();
+}
+
+void MorphWindow::SetTarget(int group) {
+    EndStep();
+    const int row = targetBox->findData(group);
+    targetBox->setCurrentIndex(row < 0 ? 0 : row);
+    target_ = targetBox->currentData().toInt();
+    rebuild();
+}
+
+int MorphWindow::Target() const {
+    return target_;
+}
+
+bool MorphWindow::take(int which, int kind) {
+    const auto w = std::size_t(which);
+    QComboBox* patch = patchBox[w];
+    std::optional<Morph::Source> source;
+    QString shown;
+    QString missing;
+    switch (kind) {
+    case KindNow: {
+        source = Morph::OfValues(QStringLiteral("the sound now"), [this] {
+            Morph::Values values{};
+            for (int field = 0; field < ParameterModel::Count; ++field)
+                values[std::size_t(field)] = model_.value(field);
+            return values;
+        }());
+        shown = QStringLiteral("taken at %1").arg(QTime::currentTime().toString("HH:mm:ss"));
+        break;
+    }
+    case KindHeldA: {
+        if (const std::optional<Morph::Values> a = heldA_()) {
+            source = Morph::OfValues(QStringLiteral("A"), *a);
+            shown = QStringLiteral("taken at %1").arg(QTime::currentTime().toString("HH:mm:ss"));
+        } else {
+            missing = QString::fromUtf8(NothingHeld);
+        }
+        break;
+    }
+    case KindPatch: {
+        const int row = patch->currentIndex();
+        if (row >= 0 && row < patches_.rowCount()) {
+            source = Morph::OfPatch(QStringLiteral("\"%1\"").arg(patches_.name(row)),
+                                    patches_.value(row));
+            shown = PatchLibrary::KindName(patches_.kind(row));
+        } else {
+            missing = QString::fromLatin1(PickPatch).arg(QLatin1String(SourceNames[which]));
+        }
+        break;
+    }
+    case KindSetup: {
+        const QString fileName = prompts_.ChooseSetupFile(false, {});
+        if (fileName.isEmpty())
+            return false; // cancelled: the source stays as it was
+        try {
+            source = Morph::OfValues(QFileInfo(fileName).fileName(), SetupFile::Read(fileName));
+        } catch (const std::exception& error) {
+            prompts_.Error(error);
+            return false;
+        }
+        shown = QFileInfo(fileName).fileName();
+        break;
+    }
+    default:
+        return false;
+    }
+    sources_[w] = source;
+    missing_[w] = Prompts::WithFullStop(missing);
+    kinds_[w] = kind;
+    kindBox[w]->setCurrentIndex(kind);
+    patch->setEnabled(kind == KindPatch);
+    detail[w]->setText(shown);
+    return true;
+}
+
+void MorphWindow::kindChosen(int which) {
+    EndStep();
+    const auto w = std::size_t(which);
+    if (!take(which, kindBox[w]->currentIndex()))
+        kindBox[w]->setCurrentIndex(kinds_[w]); // what was chosen before stays
+    rebuild();
+}
+
+void MorphWindow::patchChosen(int which) {
+    EndStep();
+    take(which, KindPatch);
+    rebuild();
+}
+
+void MorphWindow::targetChosen() {
+    EndStep();
+    target_ = targetBox->currentData().toInt();
+    rebuild();
+}
+
+void MorphWindow::rebuild() {
+    blend_.reset();
+    slider->setEnabled(false);
+    for (std::size_t w = 0; w < 2; ++w) {
+        if (!sources_[w]) {
+            say(missing_[w]);
+            return;
+        }
+    }
+    try {
+        blend_.emplace(model_, *sources_[0], *sources_[1], target_);
+    } catch (const std::exception& error) {
+        // A source that does not fit the target: said here, not in a box, so that the arrow
+        // keys can go on through the lists.
+        say(Prompts::WithFullStop(QString::fromUtf8(error.what())));
+        return;
+    }
+    slider->setEnabled(true);
+    // The slider stands at the end that is the sound now, so that its first move starts there.
+    const int at = kinds_[1] == KindNow && kinds_[0] != KindNow ? 100 : 0;
+    {
+        const QSignalBlocker blocker(slider);
+        slider->setValue(at);
+    }
+    positionLabel->setText(QStringLiteral("%1 %").arg(at));
+    say(QStringLiteral("Morphs %1 from %2 to %3.")
+            .arg(target_ == Morph::AllGroups ? QStringLiteral("all groups")
+                                             : latin1(model_.groupDef(target_).caption),
+                 sources_[0]->name, sources_[1]->name));
+}
+
+void MorphWindow::beginStep() {
+    if (step_ || !blend_)
+        return;
+    failed_ = false;
+    const QString text = target_ == Morph::AllGroups
+                             ? QStringLiteral("Morph all groups")
+                             : QStringLiteral("Morph ") + latin1(model_.groupDef(target_).caption);
+    step_.emplace(model_, text);
+}
+
+void MorphWindow::EndStep() {
+    step_.reset();
+    keyHeld_ = false;
+}
+
+void MorphWindow::moved(int percent) {
+    positionLabel->setText(QStringLiteral("%1 %").arg(percent));
+    if (!blend_)
+        return;
+    // A move that is no drag and no key press held (a click beside the handle, the wheel, a
+    // screen reader's setting) is a step of its own.
+    const bool alone = !step_ && !slider->isSliderDown() && !keyHeld_;
+    beginStep();
+    if (!failed_) {
+        try {
+            blend_->Apply(model_, percent, send_);
+        } catch (const std::exception& error) {
+            failed_ = true; // one error box per step
+            prompts_.Error(error);
+        }
+    }
+    if (alone)
+        EndStep();
+}
+
+bool MorphWindow::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == slider) {
+        const auto type = event->type();
+        if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
+            !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
+            if (type == QEvent::KeyPress) {
+                beginStep();
+                keyHeld_ = true;
+            } else {
+                EndStep();
+            }
+        } else if (type == QEvent::FocusOut) {
+            EndStep();
+        }
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+void MorphWindow::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    // The sound now is the one shown now.
+    for (int which = 0; which < 2; ++which)
+        if (kinds_[std::size_t(which)] == KindNow)
+            take(which, KindNow);
+    rebuild();
+}
+
+void MorphWindow::hideEvent(QHideEvent* event) {
+    EndStep();
+    QDialog::hideEvent(event);
+}
+
+void MorphWindow::say(const QString& text) {
+    statusLine->setText(text);
+    // A screen reader on the slider hears what it morphs, or why it cannot.
+    slider->setAccessibleDescription(text);
+}

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "core/Morph.h"
+#include "core/ParameterModel.h"
+
+#include <QDialog>
+
+#include <array>
+#include <functional>
+#include <optional>
+
+class PatchListModel;
+class Prompts;
+class QComboBox;
+class QLabel;
+class QPushButton;
+class QSlider;
+
+// The morph window: two sources (the sound now, the held A, a library patch or a setup file), a
+// target (one group or all groups) and a slider from 0 % (the first source) to 100 % (the
+// second). Each position sets the target's fields to the entries between the two sources' and
+// sends those that changed. A drag of the slider, or one press of a key on it (held as long as
+// you like), is one undo step. Each source is read when it is chosen, and the sound now again
+// whenever the window is shown.
+class MorphWindow : public QDialog {
+    Q_OBJECT
+public:
+    // The values of every field held as A, or nothing when no sound is held.
+    using HeldA = std::function<std::optional<Morph::Values>()>;
+
+    enum SourceKind { KindNow, KindHeldA, KindPatch, KindSetup, SourceKindCount };
+
+    MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts, HeldA heldA,
+                Morph::Send send, QWidget* parent = nullptr);
+
+    // The group at `group` (the parameter map's order) or Morph::AllGroups.
+    void SetTarget(int group);
+    int Target() const;
+    // Ends the undo step of a drag or a key press that is still open.
+    void EndStep();
+
+    // Per source (0: from, 1: to): what it is, and the patch when it is one.
+    std::array<QComboBox*, 2> kindBox{};
+    std::array<QComboBox*, 2> patchBox{};
+    std::array<QLabel*, 2> detail{};
+    QComboBox* targetBox = nullptr;
+    QSlider* slider = nullptr;
+    QLabel* positionLabel = nullptr;
+    QLabel* statusLine = nullptr;
+    QPushButton* closeButton = nullptr;
+
+protected:
+    // Each press of a key on the slider opens a step, its release ends it.
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
+    void hideEvent(QHideEvent* event) override;
+
+private:
+    void kindChosen(int which);
+    void patchChosen(int which);
+    void targetChosen();
+    // Reads the source anew; false when a setup file was not read (cancelled, or after the
+    // error box): the source then stays as it was.
+    bool take(int which, int kind);
+    // The blend of the two sources over the target, the slider at the end of the sound now; when
+    // a source is missing or does not fit the target, the status line says why and the slider
+    // is disabled.
+    void rebuild();
+    void moved(int percent);
+    void beginStep();
+    void say(const QString& text);
+
+    ParameterModel& model_;
+    PatchListModel& patches_;
+    Prompts& prompts_;
+    HeldA heldA_;
+    Morph::Send send_;
+    std::array<std::optional<Morph::Source>, 2> sources_;
+    std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
+    std::array<QString, 2> missing_;             // why a source is not there
+    std::optional<Morph::Blend> blend_;
+    int target_ = Morph::AllGroups;
+    std::optional<ParameterModel::Transaction> step_;
+    bool failed_ = false; // a send of this step failed: it moves nothing more
+    bool keyHeld_ = false;
+};

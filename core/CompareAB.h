@@ -1,0 +1,44 @@
+#pragma once
+
+#include "core/SetupFile.h"
+
+#include <QString>
+
+#include <vector>
+
+// Compare A/B: a sound held as A against the sound edited from it, B. The parameter model always
+// holds the sound that is heard; this keeps the other one. Editing changes whichever is heard,
+// so editing while A is heard edits A.
+class CompareAB {
+public:
+    using Values = SetupFile::Values;
+    enum class Heard { Nothing, A, B }; // Nothing: no sound is held
+
+    Heard Current() const { return heard_; }
+    bool Held() const { return heard_ != Heard::Nothing; }
+
+    // The sound heard now becomes A, and B, the one heard from now on, starts as its copy. What
+    // was kept of the other sound before is dropped.
+    void Hold(const Values& now);
+
+    // Changes to the other sound: `now` (the heard one) is kept as the other, and the other is
+    // returned to be shown. Undoing or redoing a switch is a switch too, made with the values the
+    // history then puts back. Nothing happens, and `now` comes back, while nothing is held.
+    Values Switch(const Values& now);
+
+    // A and B as they stand: the heard one is `now`.
+    Values A(const Values& now) const;
+    Values B(const Values& now) const;
+
+    // The fields where the heard sound and the other differ, in the window's order: what a
+    // switch sends.
+    std::vector<int> Differing(const Values& now) const;
+
+    // Which sound is heard: "A"; "B" while it is still A's copy; "B (edited)" once it differs.
+    // Empty while nothing is held.
+    QString Status(const Values& now) const;
+
+private:
+    Heard heard_ = Heard::Nothing;
+    Values other_{};
+};
