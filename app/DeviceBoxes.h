@@ -27,6 +27,14 @@ public:
     DeviceBoxes(const DeviceBoxes&) = delete;
     DeviceBoxes& operator=(const DeviceBoxes&) = delete;
 
+    // The hardware controller's port and its box, kept by name as the others are; none by
+    // default. Called before Restore.
+    void AddController(TMidiInput& input, QComboBox* box);
+    void ControllerPicked();
+    // An empty name chooses none.
+    void ChooseController(const QString& name);
+    QString ControllerChoice() const { return controllerChoice_; }
+
     // Lists the devices in the boxes and starts following them.
     void Start();
     // At start-up: the stored names win; only a port without a stored name takes the stored
@@ -61,8 +69,9 @@ private:
     void reconnect();
     void showOutput();
     void showInput();
+    void showController();
     void fill(QComboBox* box, const QStringList& devices, const QString& choice,
-              const QString& kind);
+              const QString& kind, bool offersNone = false);
 
     IMidiSystem& system_;
     TMidiOutput& output_;
@@ -72,6 +81,9 @@ private:
     QWidget* window_;
     QString outChoice_;
     QString inChoice_;
+    TMidiInput* controller_ = nullptr;
+    QComboBox* controllerBox_ = nullptr;
+    QString controllerChoice_;
     std::unique_ptr<DeviceWatch> watch_;
     QTimer retry_;
     int retries_ = 0;

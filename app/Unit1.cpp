@@ -19,7 +19,6 @@
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchString.h"
-#include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
@@ -83,7 +82,9 @@ void TForm1::FormCreate() {
         prompts_->Error(midiWarning_);
     devices_ =
         std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
+    devices_->AddController(*ControllerInput1, controllerbox);
     devices_->Restore(*settingsStore, step);
+    restoreControllerTies();
     devices_->Start();
     selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
     selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
@@ -110,6 +111,10 @@ void TForm1::FormDestroy() {
     const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
     MidiInput1->Stop();
     MidiInput1->Close();
+    ControllerInput1->Stop();
+    ControllerInput1->Close();
+    controller_.Disarm();
+    endControllerGesture(controller_.EndGesture());
     MidiPacer
         ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
@@ -125,6 +130,7 @@ void TForm1::FormDestroy() {
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
+    storeControllerTies();
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (!midiToKeep_.isEmpty())
         settingsStore->WriteString(S::KeyMidiSystem, midiToKeep_);
@@ -315,6 +321,16 @@ void TForm1::onFocusChanged(QWidget*, QWidget* now) {
         return;
     QWidget* previous = lastFocus_;
     lastFocus_ = now;
+    if (auto* field = qobject_cast<TDragTweak*>(now)) {
+        lastField_ = field;
+        // With Learn on the armed field follows the focus.
+        if (LearnAction && LearnAction->isChecked() &&
+            !(controller_.Armed() &&
+              controller_.Armed()->kind != ControllerTies::TargetKind::Field)) {
+            armFocused();
+            showArmed();
+        }
+    }
     if (now == channel || now == channel2 || now == erchannel)
         erchannelEnter(static_cast<QComboBox*>(now));
     TParamGroup* group = groupOf(now);
@@ -360,24 +376,23 @@ void TForm1::PopupMenu1Popup() {
     Reset1->setText(QStringLiteral("Reset ") + caption);
 }
 
+// With Learn on, the group commands' menu items arm the command for a tie instead.
 void TForm1::Random1Click() {
-    const ParameterModel::Transaction step(model_,
-                                           QStringLiteral("Random ") + currentGroup->title());
-    SharedRandom::reseedFromClock();
-    GroupCommands::Random(model_, groupIndexOf(currentGroup),
-                          [this](int field) { SendParameter(field); });
+    using ControllerTies::TargetKind;
+    if (!ArmInsteadOfRunning({TargetKind::GroupRandom, groupIndexOf(currentGroup)}))
+        runGroupCommand(TargetKind::GroupRandom, currentGroup);
 }
 
 void TForm1::Sendback1Click() {
-    GroupCommands::SendGroup(model_, groupIndexOf(currentGroup),
-                             [this](int field) { SendParameter(field); });
+    using ControllerTies::TargetKind;
+    if (!ArmInsteadOfRunning({TargetKind::GroupSend, groupIndexOf(currentGroup)}))
+        runGroupCommand(TargetKind::GroupSend, currentGroup);
 }
 
 void TForm1::Reset1Click() {
-    const ParameterModel::Transaction step(model_,
-                                           QStringLiteral("Reset ") + currentGroup->title());
-    GroupCommands::Reset(model_, groupIndexOf(currentGroup),
-                         [this](int field) { SendParameter(field); });
+    using ControllerTies::TargetKind;
+    if (!ArmInsteadOfRunning({TargetKind::GroupReset, groupIndexOf(currentGroup)}))
+        runGroupCommand(TargetKind::GroupReset, currentGroup);
 }
 
 // ---------------------------------------------------------------- patch library
