@@ -323,10 +323,9 @@ void TForm1::onFocusChanged(QWidget*, QWidget* now) {
     lastFocus_ = now;
     if (auto* field = qobject_cast<TDragTweak*>(now)) {
         lastField_ = field;
-        // With Learn on the armed field follows the focus.
-        if (LearnAction && LearnAction->isChecked() &&
-            !(controller_.Armed() &&
-              controller_.Armed()->kind != ControllerTies::TargetKind::Field)) {
+        // With Learn on the armed field follows the focus; the window coming back to the
+        // field it had does not arm it again once it is tied.
+        if (field != previous) {
             armFocused();
             showArmed();
         }

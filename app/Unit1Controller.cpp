@@ -128,6 +128,9 @@ bool TForm1::ArmInsteadOfRunning(const Target& target) {
 void TForm1::armFocused() {
     if (!LearnAction || !LearnAction->isChecked())
         return;
+    // A command armed from its menu item stays armed until it is tied or disarmed.
+    if (const auto armed = controller_.Armed(); armed && armed->kind != TargetKind::Field)
+        return;
     auto* focused = qobject_cast<TDragTweak*>(QApplication::focusWidget());
     if (TDragTweak* field = focused ? focused : lastField_)
         controller_.Arm({TargetKind::Field, field->BoundField()});
