@@ -53,8 +53,8 @@ DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& i
 
 DeviceBoxes::~DeviceBoxes() = default;
 
-void DeviceBoxes::AddController(TMidiInput& input, QComboBox* box) {
-    controller_ = &input;
+void DeviceBoxes::AddController(std::function<TMidiInput*()> makePort, QComboBox* box) {
+    makeController_ = std::move(makePort);
     controllerBox_ = box;
 }
 
@@ -64,17 +64,27 @@ void DeviceBoxes::ControllerPicked() {
 }
 
 void DeviceBoxes::ChooseController(const QString& name) {
-    if (!controller_)
+    if (!controllerBox_)
         return;
-    controller_->Close();
-    if (system_.reachable())
-        controller_->Relist();
+    if (controller_)
+        controller_->Close();
     controllerChoice_ = name;
+    if (name.isEmpty()) {
+        showController();
+        return;
+    }
+    if (!controller_)
+        controller_ = makeController_();
+    // Its box shows the devices the In box does.
+    if (system_.reachable()) {
+        input_.Relist();
+        controller_->Relist();
+    }
     if (name == VirtualPort) {
         if (system_.offersVirtualPorts())
             controller_->OpenVirtual();
     } else if (const QString device = listedAs(controller_->DeviceNames(), name);
-               !name.isEmpty() && !device.isEmpty()) {
+               !device.isEmpty()) {
         controllerChoice_ = device;
         controller_->OpenByName(device);
     }
@@ -102,7 +112,7 @@ void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
         input_, inChoice_, settings.ReadString(S::KeyInName),
         settings.ReadInt(S::KeyIn, S::DeviceNotSet),
         [this](const QString& name) { ChooseInput(name); }, step);
-    if (controller_) {
+    if (controllerBox_) {
         if (const QString name = settings.ReadString(S::KeyControllerName); !name.isEmpty())
             ChooseController(name);
     }
@@ -116,7 +126,7 @@ void DeviceBoxes::StoreNames(StoredSettings& settings) const {
         settings.WriteString(StoredSettings::KeyOutName, outChoice_);
     if (!inChoice_.isEmpty())
         settings.WriteString(StoredSettings::KeyInName, inChoice_);
-    if (controller_) // none is a choice too
+    if (controllerBox_) // none is a choice too
         settings.WriteString(StoredSettings::KeyControllerName, controllerChoice_);
 }
 
@@ -170,7 +180,7 @@ void DeviceBoxes::Refresh() {
         return; // its lists say nothing now; the ports report the trouble when used
     output_.Relist();
     input_.Relist();
-    if (controller_)
+    if (controller_ && !controllerChoice_.isEmpty())
         controller_->Relist();
     reconnect();
     showOutput();
@@ -243,7 +253,7 @@ void DeviceBoxes::showInput() {
 
 void DeviceBoxes::showController() {
     if (controllerBox_)
-        fill(controllerBox_, controller_->DeviceNames(), controllerChoice_,
+        fill(controllerBox_, input_.DeviceNames(), controllerChoice_,
              QStringLiteral("Controller input"), true);
 }
 

@@ -28,8 +28,9 @@ public:
     DeviceBoxes& operator=(const DeviceBoxes&) = delete;
 
     // The hardware controller's port and its box, kept by name as the others are; none by
-    // default. Called before Restore.
-    void AddController(TMidiInput& input, QComboBox* box);
+    // default. Called before Restore. The port is made by `makePort` when a device is first
+    // chosen for it (under JACK it is a client of its own, which the program then has).
+    void AddController(std::function<TMidiInput*()> makePort, QComboBox* box);
     void ControllerPicked();
     // An empty name chooses none.
     void ChooseController(const QString& name);
@@ -81,7 +82,8 @@ private:
     QWidget* window_;
     QString outChoice_;
     QString inChoice_;
-    TMidiInput* controller_ = nullptr;
+    std::function<TMidiInput*()> makeController_;
+    TMidiInput* controller_ = nullptr; // made with the first choice of a device
     QComboBox* controllerBox_ = nullptr;
     QString controllerChoice_;
     std::unique_ptr<DeviceWatch> watch_;

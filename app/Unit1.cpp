@@ -82,7 +82,7 @@ void TForm1::FormCreate() {
         prompts_->Error(midiWarning_);
     devices_ =
         std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
-    devices_->AddController(*ControllerInput1, controllerbox);
+    devices_->AddController([this] { return makeControllerInput(); }, controllerbox);
     devices_->Restore(*settingsStore, step);
     restoreControllerTies();
     devices_->Start();
@@ -111,8 +111,10 @@ void TForm1::FormDestroy() {
     const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
     MidiInput1->Stop();
     MidiInput1->Close();
-    ControllerInput1->Stop();
-    ControllerInput1->Close();
+    if (ControllerInput1) {
+        ControllerInput1->Stop();
+        ControllerInput1->Close();
+    }
     controller_.Disarm();
     endControllerGesture(controller_.EndGesture());
     MidiPacer

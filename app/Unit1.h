@@ -176,6 +176,7 @@ public:
     QDialog* ControllerWindow = nullptr;
     QComboBox* controllerbox = nullptr;
     ControllerTiesWindow* TiesWindow = nullptr;
+    // Made when a device is first chosen for it; null until then.
     TMidiInput* ControllerInput1 = nullptr;
 
     // View: the zoom of the whole window, in percent, kept for the next start
@@ -313,7 +314,7 @@ private:
     void tapMonitor(bool shown);
     void buildLibraryMenu(QMenuBar* bar);
     void buildControllerMenu(QMenu* midi);
-    void buildControllerInput();
+    TMidiInput* makeControllerInput();
     void armFocused();
     void showArmed();
     void controllerTiesChanged();

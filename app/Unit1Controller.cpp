@@ -88,12 +88,13 @@ void TForm1::buildControllerMenu(QMenu* midi) {
     controllerClock_.start();
 }
 
-void TForm1::buildControllerInput() {
+TMidiInput* TForm1::makeControllerInput() {
     ControllerInput1 = new TMidiInput(midi_->makeControllerInput(), this);
     ControllerInput1->Capacity = 4096;
     ControllerInput1->OnMidiInput = [this](TMidiInput* sender) {
         HandlerErrors::Guard(*prompts_, [&] { ControllerInputMidiInput(sender); });
     };
+    return ControllerInput1;
 }
 
 void TForm1::ControllerClick() {

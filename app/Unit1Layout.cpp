@@ -178,7 +178,6 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
         HandlerErrors::Guard(*prompts_, [&] { MidiInput1MidiInput(sender); });
     };
     MidiInput1->OnOverflow = [this](TMidiInput* sender) { MidiInput1Overflow(sender); };
-    buildControllerInput();
 
     MidiPacer = new PacedOutput(*MidiOutput1, this);
     MidiPacer->OnError = [this](const std::exception& e) { prompts_->Error(e); };
