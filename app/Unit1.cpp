@@ -116,7 +116,9 @@ void TForm1::FormDestroy() {
         ControllerInput1->Close();
     }
     controller_.Disarm();
-    endControllerGesture(controller_.EndGesture());
+    // A turn of a knob still open ends as an edit; nothing more is sent while closing.
+    if (const int field = controller_.EndGesture(); field >= 0)
+        model_.endEdit(field);
     MidiPacer
         ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
