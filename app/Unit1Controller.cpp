@@ -266,6 +266,9 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
 
 void TForm1::controllerTiesChanged() {
     controller_.TiesChanged();
+    // Written at once, so that a tie outlives the program ending otherwise than by closing.
+    if (settingsStore)
+        storeControllerTies();
     if (TiesWindow && TiesWindow->isVisible())
         TiesWindow->Refill();
 }

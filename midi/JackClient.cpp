@@ -69,6 +69,7 @@ bool JackClient::start(const std::string& name, bool inputOnly) {
     jack_ringbuffer_mlock(incoming_);
     scratch_.reserve(MidiStreamParser::DefaultMaxSysex);
     name_ = jack_get_client_name(client_);
+    asked_ = name;
     framesPerSecond_ = jack_get_sample_rate(client_);
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!inputOnly)
@@ -121,9 +122,10 @@ std::vector<std::string> JackClient::otherPorts(unsigned long flags) const {
     const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
     if (!ports)
         return names;
-    // The program's own ports, its controller client's among them, are no devices.
+    // The program's own ports are no devices, nor those of its controller clients (named
+    // after the name asked for, numbered or not: those of every instance).
     const std::string own = name_ + ":";
-    const std::string controller = name_ + " controller:";
+    const std::string controller = asked_ + " controller";
     for (const char** p = ports; *p; ++p) {
         const std::string_view port(*p);
         if (port.substr(0, own.size()) != own && port.substr(0, controller.size()) != controller)

@@ -99,6 +99,7 @@ private:
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
     std::string name_;
+    std::string asked_; // the name asked for, which name_ may have a number after
     std::atomic<bool> gone_{false};
     double framesPerSecond_ = 48000.0;
 

@@ -6,6 +6,7 @@
 #include "core/StoredSettings.h"
 #include "midi/TMidiInput.h"
 
+#include <QAccessible>
 #include <QAction>
 #include <QCheckBox>
 #include <QMenu>
@@ -62,7 +63,10 @@ TEST_F(FormController, LearnArmsTheFocusedFieldAndTheNextControlChangeTiesToIt) 
     QTest::keyClick(cutoff, Qt::Key_L, Qt::ControlModifier | Qt::ShiftModifier);
     ASSERT_TRUE(w.LearnAction->isChecked());
     EXPECT_TRUE(cutoff->Armed());
-    EXPECT_EQ(cutoff->accessibleDescription(), TDragTweak::ArmedDescription);
+    // A screen reader reads it in the field's description, in place of the hint.
+    QAccessibleInterface* reader = QAccessible::queryAccessibleInterface(cutoff);
+    ASSERT_NE(reader, nullptr);
+    EXPECT_EQ(reader->text(QAccessible::Description), TDragTweak::ArmedDescription);
     EXPECT_TRUE(sent().empty());
     // The armed field follows the focus.
     other->setFocus();
@@ -75,7 +79,7 @@ TEST_F(FormController, LearnArmsTheFocusedFieldAndTheNextControlChangeTiesToIt) 
     EXPECT_TRUE(cutoff->Armed());
     fromController({{0xB3, 74, 10}});
     EXPECT_FALSE(cutoff->Armed());
-    EXPECT_TRUE(cutoff->accessibleDescription().isEmpty());
+    EXPECT_EQ(reader->text(QAccessible::Description), cutoff->toolTip());
     ASSERT_EQ(w.Controller().Ties().List().size(), 1u);
     const auto tie = w.Controller().Ties().List()[0];
     EXPECT_EQ(tie.channel, 3);
