@@ -14,6 +14,7 @@
 namespace {
 
 const QString VirtualPort = QLatin1String(DeviceNames::VirtualPort);
+constexpr const char* NoController = "(none)";
 
 // The device of the name chosen as listed now: the name itself, or the same device under
 // new numbers; empty when it is not listed.
@@ -52,11 +53,52 @@ DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& i
 
 DeviceBoxes::~DeviceBoxes() = default;
 
+void DeviceBoxes::AddController(std::function<TMidiInput*()> makePort, QComboBox* box) {
+    makeController_ = std::move(makePort);
+    controllerBox_ = box;
+}
+
+void DeviceBoxes::ControllerPicked() {
+    const int index = controllerBox_->currentIndex();
+    ChooseController(index >= 0 ? controllerBox_->itemData(index).toString() : QString());
+}
+
+void DeviceBoxes::ChooseController(const QString& name) {
+    if (!controllerBox_)
+        return;
+    if (controller_)
+        controller_->Close();
+    controllerChoice_ = name;
+    if (name.isEmpty()) {
+        showController();
+        return;
+    }
+    if (!controller_)
+        controller_ = makeController_();
+    // Its box shows the devices the In box does.
+    if (system_.reachable()) {
+        input_.Relist();
+        controller_->Relist();
+    }
+    if (name == VirtualPort) {
+        if (system_.offersVirtualPorts())
+            controller_->OpenVirtual();
+    } else if (const QString device = listedAs(controller_->DeviceNames(), name);
+               !device.isEmpty()) {
+        controllerChoice_ = device;
+        controller_->OpenByName(device);
+    }
+    if (controller_->IsOpen())
+        controller_->Start();
+    showController();
+}
+
 void DeviceBoxes::Start() {
     watch_ = std::make_unique<DeviceWatch>(
         system_, [this] { Refresh(); }, window_);
     showOutput();
     showInput();
+    showController();
 }
 
 void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
@@ -70,8 +112,13 @@ void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
         input_, inChoice_, settings.ReadString(S::KeyInName),
         settings.ReadInt(S::KeyIn, S::DeviceNotSet),
         [this](const QString& name) { ChooseInput(name); }, step);
+    if (controllerBox_) {
+        if (const QString name = settings.ReadString(S::KeyControllerName); !name.isEmpty())
+            ChooseController(name);
+    }
     showOutput();
     showInput();
+    showController();
 }
 
 void DeviceBoxes::StoreNames(StoredSettings& settings) const {
@@ -79,6 +126,8 @@ void DeviceBoxes::StoreNames(StoredSettings& settings) const {
         settings.WriteString(StoredSettings::KeyOutName, outChoice_);
     if (!inChoice_.isEmpty())
         settings.WriteString(StoredSettings::KeyInName, inChoice_);
+    if (controllerBox_) // none is a choice too
+        settings.WriteString(StoredSettings::KeyControllerName, controllerChoice_);
 }
 
 void DeviceBoxes::OutputPicked() {
@@ -131,9 +180,12 @@ void DeviceBoxes::Refresh() {
         return; // its lists say nothing now; the ports report the trouble when used
     output_.Relist();
     input_.Relist();
+    if (controller_ && !controllerChoice_.isEmpty())
+        controller_->Relist();
     reconnect();
     showOutput();
     showInput();
+    showController();
 }
 
 void DeviceBoxes::reconnect() {
@@ -144,6 +196,9 @@ void DeviceBoxes::reconnect() {
         if (inChoice_ == VirtualPort && !input_.IsOpen() && input_.OpenVirtual())
             input_.Start();
     }
+    if (controller_ && controllerChoice_ == VirtualPort && system_.offersVirtualPorts() &&
+        !controller_->IsOpen() && controller_->OpenVirtual())
+        controller_->Start();
     bool failed = false; // a chosen device is listed but did not connect
     if (!outChoice_.isEmpty() && outChoice_ != VirtualPort) {
         const QString device = listedAs(output_.DeviceNames(), outChoice_);
@@ -168,6 +223,18 @@ void DeviceBoxes::reconnect() {
                 failed = true;
         }
     }
+    if (controller_ && !controllerChoice_.isEmpty() && controllerChoice_ != VirtualPort) {
+        const QString device = listedAs(controller_->DeviceNames(), controllerChoice_);
+        if (device.isEmpty()) {
+            controller_->Close();
+        } else if (!controller_->IsOpen() || controller_->ProductName() != device) {
+            controllerChoice_ = device;
+            if (controller_->OpenByName(device))
+                controller_->Start();
+            else
+                failed = true;
+        }
+    }
     if (!failed) {
         retries_ = 0;
     } else if (retries_ < RetryLimit) {
@@ -184,10 +251,18 @@ void DeviceBoxes::showInput() {
     fill(inbox_, input_.DeviceNames(), inChoice_, QStringLiteral("MIDI input"));
 }
 
+void DeviceBoxes::showController() {
+    if (controllerBox_)
+        fill(controllerBox_, input_.DeviceNames(), controllerChoice_,
+             QStringLiteral("Controller input"), true);
+}
+
 void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString& choice,
-                       const QString& kind) {
+                       const QString& kind, bool offersNone) {
     // Each entry: the text shown, and the name that picking it chooses.
     QList<std::pair<QString, QString>> entries;
+    if (offersNone)
+        entries.append({QLatin1String(NoController), QString()});
     for (const QString& device : devices)
         entries.append({device, device});
     const bool offersVirtual = system_.offersVirtualPorts();
@@ -211,6 +286,8 @@ void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString
         for (const auto& [text, name] : entries)
             box->addItem(text, name);
     }
+    if (shown.isEmpty() && offersNone)
+        shown = QLatin1String(NoController);
     box->setCurrentIndex(shown.isEmpty() ? -1 : box->findText(shown, Qt::MatchExactly));
 
     QString hint = kind + QStringLiteral(" — ") + QString::fromStdString(system_.displayName());

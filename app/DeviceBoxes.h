@@ -27,6 +27,15 @@ public:
     DeviceBoxes(const DeviceBoxes&) = delete;
     DeviceBoxes& operator=(const DeviceBoxes&) = delete;
 
+    // The hardware controller's port and its box, kept by name as the others are; none by
+    // default. Called before Restore. The port is made by `makePort` when a device is first
+    // chosen for it (under JACK it is a client of its own, which the program then has).
+    void AddController(std::function<TMidiInput*()> makePort, QComboBox* box);
+    void ControllerPicked();
+    // An empty name chooses none.
+    void ChooseController(const QString& name);
+    QString ControllerChoice() const { return controllerChoice_; }
+
     // Lists the devices in the boxes and starts following them.
     void Start();
     // At start-up: the stored names win; only a port without a stored name takes the stored
@@ -61,8 +70,9 @@ private:
     void reconnect();
     void showOutput();
     void showInput();
+    void showController();
     void fill(QComboBox* box, const QStringList& devices, const QString& choice,
-              const QString& kind);
+              const QString& kind, bool offersNone = false);
 
     IMidiSystem& system_;
     TMidiOutput& output_;
@@ -72,6 +82,10 @@ private:
     QWidget* window_;
     QString outChoice_;
     QString inChoice_;
+    std::function<TMidiInput*()> makeController_;
+    TMidiInput* controller_ = nullptr; // made with the first choice of a device
+    QComboBox* controllerBox_ = nullptr;
+    QString controllerChoice_;
     std::unique_ptr<DeviceWatch> watch_;
     QTimer retry_;
     int retries_ = 0;

@@ -44,6 +44,7 @@ constexpr KeyRow ControlRows[] = {
     {"Alt+F, E, V, M, K, L, H", "opens the File, Edit, View, MIDI, Keyboard, Library or Help menu"},
     {"Ctrl++ / Ctrl+− / Ctrl+0", "zoom in / out / actual size"},
     {"Ctrl+L", "the library window"},
+    {"Ctrl+Shift+L", "MIDI learn on / off: the next knob moved is tied to the field"},
 };
 
 QString tableOf(const QString& heading, std::span<const KeyRow> rows) {

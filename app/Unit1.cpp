@@ -20,7 +20,6 @@
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchString.h"
-#include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
@@ -84,7 +83,9 @@ void TForm1::FormCreate() {
         prompts_->Error(midiWarning_);
     devices_ =
         std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
+    devices_->AddController([this] { return makeControllerInput(); }, controllerbox);
     devices_->Restore(*settingsStore, step);
+    restoreControllerTies();
     devices_->Start();
     selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
     selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
@@ -113,6 +114,14 @@ void TForm1::FormDestroy() {
     const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
     MidiInput1->Stop();
     MidiInput1->Close();
+    if (ControllerInput1) {
+        ControllerInput1->Stop();
+        ControllerInput1->Close();
+    }
+    controller_.Disarm();
+    // A turn of a knob still open ends as an edit; nothing more is sent while closing.
+    if (const int field = controller_.EndGesture(); field >= 0)
+        model_.endEdit(field);
     MidiPacer
         ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
@@ -128,6 +137,7 @@ void TForm1::FormDestroy() {
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
+    storeControllerTies();
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (!midiToKeep_.isEmpty())
         settingsStore->WriteString(S::KeyMidiSystem, midiToKeep_);
@@ -318,6 +328,15 @@ void TForm1::onFocusChanged(QWidget*, QWidget* now) {
         return;
     QWidget* previous = lastFocus_;
     lastFocus_ = now;
+    if (auto* field = qobject_cast<TDragTweak*>(now)) {
+        lastField_ = field;
+        // With Learn on the armed field follows the focus; the window coming back to the
+        // field it had does not arm it again once it is tied.
+        if (field != previous) {
+            armFocused();
+            showArmed();
+        }
+    }
     if (now == channel || now == channel2 || now == erchannel)
         erchannelEnter(static_cast<QComboBox*>(now));
     TParamGroup* group = groupOf(now);
@@ -364,24 +383,23 @@ void TForm1::PopupMenu1Popup() {
     showSoundDesignItems();
 }
 
+// With Learn on, the group commands' menu items arm the command for a tie instead.
 void TForm1::Random1Click() {
-    const ParameterModel::Transaction step(model_,
-                                           QStringLiteral("Random ") + currentGroup->title());
-    SharedRandom::reseedFromClock();
-    GroupCommands::Random(model_, groupIndexOf(currentGroup),
-                          [this](int field) { SendParameter(field); });
+    using ControllerTies::TargetKind;
+    if (!ArmInsteadOfRunning({TargetKind::GroupRandom, groupIndexOf(currentGroup)}))
+        runGroupCommand(TargetKind::GroupRandom, currentGroup);
 }
 
 void TForm1::Sendback1Click() {
-    GroupCommands::SendGroup(model_, groupIndexOf(currentGroup),
-                             [this](int field) { SendParameter(field); });
+    using ControllerTies::TargetKind;
+    if (!ArmInsteadOfRunning({TargetKind::GroupSend, groupIndexOf(currentGroup)}))
+        runGroupCommand(TargetKind::GroupSend, currentGroup);
 }
 
 void TForm1::Reset1Click() {
-    const ParameterModel::Transaction step(model_,
-                                           QStringLiteral("Reset ") + currentGroup->title());
-    GroupCommands::Reset(model_, groupIndexOf(currentGroup),
-                         [this](int field) { SendParameter(field); });
+    using ControllerTies::TargetKind;
+    if (!ArmInsteadOfRunning({TargetKind::GroupReset, groupIndexOf(currentGroup)}))
+        runGroupCommand(TargetKind::GroupReset, currentGroup);
 }
 
 // ---------------------------------------------------------------- patch library

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/CompareAB.h"
+#include "core/ControllerPlay.h"
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/LibraryQuestions.h"
@@ -58,6 +59,7 @@ class TMidiInput;
 class TMidiOutput;
 class TParamGroup;
 class TShape;
+class ControllerTiesWindow;
 
 // The main window. It builds its controls from the parameter map, wires them together and
 // holds the event handlers; the logic lives in the classes it calls.
@@ -188,6 +190,30 @@ public:
     QAction* SwitchABAction = nullptr;
     QAction* MorphAction = nullptr;
     MorphWindow* Morpher = nullptr;
+    // The hardware controller (Unit1Controller.cpp): MIDI ▸ Controller... picks its input,
+    // MIDI ▸ Learn ties its controls to fields and commands, MIDI ▸ Controller ties... lists
+    // the ties. Its messages move the fields as the user's edits and never reach the
+    // decoder of the instruments' values.
+    void ControllerClick();
+    void LearnClick(bool on);
+    void ControllerTiesClick();
+    void ControllerInputMidiInput(TMidiInput* sender);
+    // While Learn is on: arms `target` in place of running its command, and true.
+    bool ArmInsteadOfRunning(const ControllerTies::Target& target);
+    ControllerPlay::Player& Controller() { return controller_; }
+    // "EA-1 Part 1 cutoff", "Reset EA-1 Part 1", "Switch A/B": what a tie moves or runs.
+    QString TargetText(const ControllerTies::Target& target) const;
+    // Called when a controller tied to Switch A/B is pressed; that command's owner sets it.
+    // Its menu item arms it for learning through ArmInsteadOfRunning({SwitchAB}).
+    std::function<void()> tiedSwitchAB;
+    QAction* ControllerAction = nullptr;
+    QAction* LearnAction = nullptr;
+    QAction* ControllerTiesAction = nullptr;
+    QDialog* ControllerWindow = nullptr;
+    QComboBox* controllerbox = nullptr;
+    ControllerTiesWindow* TiesWindow = nullptr;
+    // Made when a device is first chosen for it; null until then.
+    TMidiInput* ControllerInput1 = nullptr;
 
     // View: the zoom of the whole window, in percent, kept for the next start
     // (Unit1View.cpp).
@@ -333,6 +359,16 @@ private:
     void showRecentSetups();
     void tapMonitor(bool shown);
     void buildLibraryMenu(QMenuBar* bar);
+    void buildControllerMenu(QMenu* midi);
+    TMidiInput* makeControllerInput();
+    void armFocused();
+    void showArmed();
+    void controllerTiesChanged();
+    void endControllerGesture(int field);
+    void runTiedCommand(const ControllerTies::Target& target);
+    void runGroupCommand(ControllerTies::TargetKind kind, TParamGroup* group);
+    void restoreControllerTies();
+    void storeControllerTies();
     void startLibraryWatch();
     void libraryChanged(const QByteArray& bytes);
     void startLibraryRead();
@@ -388,6 +424,10 @@ private:
     bool destroyed_ = false;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
+    ControllerPlay::Player controller_;
+    QElapsedTimer controllerClock_;
+    QTimer* controllerGesture_ = nullptr; // ends a turn of a knob GapMs after its last message
+    TDragTweak* lastField_ = nullptr;     // focused or pressed last
     // The setup file in use and the values it holds.
     QString setupPath_;
     SetupFile::Values savedValues_{};

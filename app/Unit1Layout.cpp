@@ -332,6 +332,12 @@ void TForm1::buildGroups() {
             // A right-click on a field sends on its release, then opens the group's menu.
             field->setContextMenuPolicy(Qt::PreventContextMenu);
             // The field's handlers report their own errors, before they reach the toolkit.
+            // With Learn on, a press arms the field, the one focused already too.
+            field->OnMouseDown = [this](TDragTweak* s, TMouseButton, TShiftState, int, int) {
+                lastField_ = s;
+                armFocused();
+                showArmed();
+            };
             field->OnMouseMove = [this](TDragTweak* s, TShiftState shift, int x, int y) {
                 HandlerErrors::Guard(*prompts_, [&] { DragTweak18MouseMove(s, shift, x, y); });
             };

@@ -115,6 +115,8 @@ void TForm1::buildMenuBar() {
     connect(MonitorAction, &QAction::triggered, this, guarded([this] { MonitorClick(); }));
     buildMorphMenu(midi);
     midi->addSeparator();
+    buildControllerMenu(midi);
+    midi->addSeparator();
     // Named once the probe of the MIDI systems has chosen one (see the constructor).
     MidiSystemAction = midi->addAction(QStringLiteral("MIDI system:"));
     MidiSystemAction->setEnabled(false);
@@ -195,6 +197,12 @@ void TForm1::SendAllGroupsClick() {
 }
 
 void TForm1::AllNotesOffClick() {
+    // Escape while something is armed for learning disarms it, and only that.
+    if (controller_.Armed()) {
+        controller_.Disarm();
+        showArmed();
+        return;
+    }
     engine.ReleaseAllHeld();
     const int channels[] = {channel->currentIndex(), channel2->currentIndex(),
                             erchannel->currentIndex()};

@@ -23,7 +23,12 @@ void TForm1::buildCompareMenu(QMenu* edit) {
     SwitchABAction->setObjectName(QStringLiteral("SwitchABAction"));
     SwitchABAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     SwitchABAction->setEnabled(false); // until a sound is held
-    connect(SwitchABAction, &QAction::triggered, this, guarded([this] { SwitchABClick(); }));
+    connect(SwitchABAction, &QAction::triggered, this, guarded([this] {
+                // While Learn is on, the menu item arms Switch A/B for a controller's button.
+                if (!ArmInsteadOfRunning({ControllerTies::TargetKind::SwitchAB, 0}))
+                    SwitchABClick();
+            }));
+    tiedSwitchAB = [this] { SwitchABClick(); };
 
     // "B" turns into "B (edited)" with the first change that makes B differ from A, and back.
     connect(&model_, &ParameterModel::valueChanged, this, [this] {

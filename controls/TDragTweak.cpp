@@ -195,6 +195,14 @@ QSize TDragTweak::sizeHint() const {
     return {DefaultWidth, DefaultHeight};
 }
 
+void TDragTweak::SetArmed(bool armed) {
+    if (armed == armed_)
+        return;
+    armed_ = armed;
+    setAccessibleDescription(armed ? QLatin1String(ArmedDescription) : QString());
+    update();
+}
+
 void TDragTweak::paintEvent(QPaintEvent*) {
     QPainter painter(this);
     const QRect area = rect();
@@ -218,6 +226,18 @@ void TDragTweak::paintEvent(QPaintEvent*) {
         painter.fillRect(QRect(area.left(), area.top(), width, area.height()), highlight);
         painter.fillRect(QRect(area.right() + 1 - width, area.top(), width, area.height()),
                          highlight);
+    }
+    if (armed_) {
+        // Armed for learning: a dashed frame, dark over light, seen on every field colour
+        // and beside the focus frame.
+        const int width = std::max(2, (2 * Zoom + 50) / 100);
+        const QRectF frame =
+            QRectF(area).adjusted(width / 2.0, width / 2.0, -width / 2.0, -width / 2.0);
+        painter.setPen(QPen(palette().color(QPalette::Base), width));
+        painter.drawRect(frame);
+        QPen dashes(palette().color(QPalette::WindowText), width, Qt::DashLine);
+        painter.setPen(dashes);
+        painter.drawRect(frame);
     }
     painter.setPen(palette().color(QPalette::WindowText));
     painter.setFont(font());

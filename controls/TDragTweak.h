@@ -80,6 +80,13 @@ public:
     // drag leaves it, and the drag steps by its motion from one event to the next as always.
     bool HidePointer = true;
 
+    // Armed for learning: the next control moved on the hardware controller is tied to this
+    // field. Drawn with a dashed frame; a screen reader reads it in the description.
+    static constexpr const char* ArmedDescription =
+        "armed for learn: move a knob or fader on the controller to tie it to this field";
+    void SetArmed(bool armed);
+    bool Armed() const { return armed_; }
+
     // True from a press until its release or until the drag is ended early.
     bool Dragging() const { return dragging_; }
     // Ends the drag at once, as losing the mouse to an error box, a menu or another window
@@ -139,6 +146,7 @@ private:
     // window taking the keyboard for a while.
     bool shownFocused_ = false;
     bool dragging_ = false;
+    bool armed_ = false;
     bool dragEnded_ = false; // until the next press
     int dragCarry_ = 0;      // travel towards the next step, in hundredths of a pixel
     QPointer<ParameterModel> model_;

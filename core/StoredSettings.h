@@ -20,6 +20,10 @@ public:
     // number, which older settings hold alone.
     static constexpr const char* KeyOutName = "outname";
     static constexpr const char* KeyInName = "inname";
+    // The hardware controller's input, by name; empty for none.
+    static constexpr const char* KeyControllerName = "controllername";
+    // The controller's ties, one a line (ControllerTies::TieMap::Save).
+    static constexpr const char* KeyControllerTies = "controllerties";
     // The name of the MIDI system the program ran on last ("alsa", "jack"), taken again at
     // the next start when MORVISH_MIDI_API names none.
     static constexpr const char* KeyMidiSystem = "midisystem";

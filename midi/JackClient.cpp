@@ -28,19 +28,19 @@ void keep(JackClient* dead) {
 
 } // namespace
 
-std::shared_ptr<JackClient> JackClient::Open(const std::string& name) {
+std::shared_ptr<JackClient> JackClient::Open(const std::string& name, bool inputOnly) {
     std::shared_ptr<JackClient> client(new JackClient, [](JackClient* c) {
         if (c->gone())
             keep(c);
         else
             delete c;
     });
-    if (!client->start(name))
+    if (!client->start(name, inputOnly))
         return nullptr;
     return client;
 }
 
-bool JackClient::start(const std::string& name) {
+bool JackClient::start(const std::string& name, bool inputOnly) {
     // jackd gives a client whose name is taken a numbered one; PipeWire lets two clients share
     // a name, and their ports would then share names too. A name whose "in" port exists
     // before this client made its own is another client's: the next number is tried.
@@ -69,9 +69,11 @@ bool JackClient::start(const std::string& name) {
     jack_ringbuffer_mlock(incoming_);
     scratch_.reserve(MidiStreamParser::DefaultMaxSysex);
     name_ = jack_get_client_name(client_);
+    asked_ = name;
     framesPerSecond_ = jack_get_sample_rate(client_);
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
-    out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
+    if (!inputOnly)
+        out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
     // May run on the real-time thread: it only sets the flag and wakes the delivery thread,
     // which tells the handler.
     jack_on_info_shutdown(
@@ -89,7 +91,8 @@ bool JackClient::start(const std::string& name) {
     jack_set_client_registration_callback(
         client_,
         [](const char*, int, void* self) { static_cast<JackClient*>(self)->portsChanged(); }, this);
-    if (!in_ || !out_ || jack_set_process_callback(client_, &JackClient::process, this) != 0)
+    if (!in_ || (!inputOnly && !out_) ||
+        jack_set_process_callback(client_, &JackClient::process, this) != 0)
         return false;
     delivery_ = std::thread([this] { deliveryLoop(); });
     return jack_activate(client_) == 0;
@@ -119,10 +122,15 @@ std::vector<std::string> JackClient::otherPorts(unsigned long flags) const {
     const char** ports = jack_get_ports(client_, nullptr, JACK_DEFAULT_MIDI_TYPE, flags);
     if (!ports)
         return names;
+    // The program's own ports are no devices, nor those of its controller clients (named
+    // after the name asked for, numbered or not: those of every instance).
     const std::string own = name_ + ":";
-    for (const char** p = ports; *p; ++p)
-        if (std::string_view(*p).substr(0, own.size()) != own)
+    const std::string controller = asked_ + " controller";
+    for (const char** p = ports; *p; ++p) {
+        const std::string_view port(*p);
+        if (port.substr(0, own.size()) != own && port.substr(0, controller.size()) != controller)
             names.emplace_back(*p);
+    }
     jack_free(ports);
     return names;
 }
@@ -259,6 +267,8 @@ void JackClient::deliver(const unsigned char* bytes, std::size_t count) {
 }
 
 void JackClient::transmit(jack_nframes_t frames) {
+    if (!out_)
+        return; // an input-only client
     void* buffer = jack_port_get_buffer(out_, frames);
     jack_midi_clear_buffer(buffer);
     bool wroteAny = false;

@@ -42,7 +42,8 @@ public:
     static constexpr std::size_t IncomingBytes = 128 * 1024;
 
     // A new client on the server running now; null when there is none. Never starts a server.
-    static std::shared_ptr<JackClient> Open(const std::string& name);
+    // An input-only client has no "out" port (the hardware controller's client).
+    static std::shared_ptr<JackClient> Open(const std::string& name, bool inputOnly = false);
 
     ~JackClient();
     JackClient(const JackClient&) = delete;
@@ -81,7 +82,7 @@ public:
 
 private:
     JackClient() = default;
-    bool start(const std::string& name);
+    bool start(const std::string& name, bool inputOnly);
 
     static int process(jack_nframes_t frames, void* self);
     void receive(jack_nframes_t frames);
@@ -98,6 +99,7 @@ private:
     jack_port_t* in_ = nullptr;
     jack_port_t* out_ = nullptr;
     std::string name_;
+    std::string asked_; // the name asked for, which name_ may have a number after
     std::atomic<bool> gone_{false};
     double framesPerSecond_ = 48000.0;
 

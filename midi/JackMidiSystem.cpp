@@ -4,13 +4,14 @@
 #include "JackClient.h"
 #include "LibraryMessages.h"
 
-JackSession::JackSession(std::string clientName) : clientName_(std::move(clientName)) {}
+JackSession::JackSession(std::string clientName, bool inputOnly)
+    : clientName_(std::move(clientName)), inputOnly_(inputOnly) {}
 
 std::shared_ptr<JackClient> JackSession::client() {
     std::lock_guard lock(mutex_);
     if (current_ && !current_->gone())
         return current_;
-    auto fresh = JackClient::Open(clientName_);
+    auto fresh = JackClient::Open(clientName_, inputOnly_);
     reached_.store(fresh != nullptr, std::memory_order_relaxed);
     if (!fresh)
         return nullptr; // the dead client stays current, so that nothing closes it
@@ -32,7 +33,8 @@ void JackSession::setPortsChangedHandler(std::function<void()> handler) {
 }
 
 JackMidiSystem::JackMidiSystem(std::string clientName)
-    : session_(std::make_shared<JackSession>(std::move(clientName))) {
+    : session_(std::make_shared<JackSession>(clientName)),
+      controllerSession_(std::make_shared<JackSession>(clientName + " controller", true)) {
     RouteLibraryMessages();
 }
 
@@ -42,6 +44,10 @@ std::unique_ptr<IMidiOutBackend> JackMidiSystem::makeOutput() {
 
 std::unique_ptr<IMidiInBackend> JackMidiSystem::makeInput() {
     return std::make_unique<JackInBackend>(session_);
+}
+
+std::unique_ptr<IMidiInBackend> JackMidiSystem::makeControllerInput() {
+    return std::make_unique<JackInBackend>(controllerSession_);
 }
 
 void JackMidiSystem::setPortsChangedHandler(std::function<void()> handler) {

@@ -15,7 +15,8 @@ class JackClient;
 // has gone, the next port that asks gets a new client on the server running then.
 class JackSession {
 public:
-    explicit JackSession(std::string clientName);
+    // An input-only session's clients have no "out" port.
+    explicit JackSession(std::string clientName, bool inputOnly = false);
 
     // The client on the running server, made when there is none yet; null when no server
     // runs.
@@ -29,6 +30,7 @@ public:
 
 private:
     std::string clientName_;
+    bool inputOnly_;
     std::atomic<bool> reached_{true};
     std::mutex mutex_;
     std::shared_ptr<JackClient> current_;
@@ -44,6 +46,9 @@ public:
     explicit JackMidiSystem(std::string clientName = DeviceNames::OwnClient);
     std::unique_ptr<IMidiOutBackend> makeOutput() override;
     std::unique_ptr<IMidiInBackend> makeInput() override;
+    // On a client of its own, "<client> controller", with only an "in" port: its messages
+    // never share a ring or a receiver with the instruments'.
+    std::unique_ptr<IMidiInBackend> makeControllerInput() override;
     std::string name() const override { return "jack"; }
     std::string displayName() const override { return "JACK"; }
     bool offersVirtualPorts() const override { return true; }
@@ -64,4 +69,5 @@ public:
 
 private:
     std::shared_ptr<JackSession> session_;
+    std::shared_ptr<JackSession> controllerSession_;
 };

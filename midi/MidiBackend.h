@@ -55,6 +55,8 @@ public:
     virtual ~IMidiSystem() = default;
     virtual std::unique_ptr<IMidiOutBackend> makeOutput() = 0;
     virtual std::unique_ptr<IMidiInBackend> makeInput() = 0;
+    // The port for a hardware controller, which lists the same devices as makeInput's.
+    virtual std::unique_ptr<IMidiInBackend> makeControllerInput() { return makeInput(); }
     virtual std::string name() const = 0;
     // The name shown to the user ("ALSA", "JACK").
     virtual std::string displayName() const { return name(); }

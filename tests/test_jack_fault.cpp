@@ -4,6 +4,8 @@
 #include "jack/JackServer.h"
 #include "support/JackWindowFixture.h"
 
+#include "app/DeviceBoxes.h"
+
 #include <QTimer>
 
 #include <condition_variable>
@@ -98,6 +100,9 @@ void JackServerLoss::run(bool crash, bool sameName) {
     ASSERT_FALSE(HasFatalFailure());
     connectInstrument();
     ASSERT_FALSE(HasFatalFailure());
+    // A hardware controller chosen too: its client of its own goes with the server as well.
+    form->Devices().ChooseController(QString::fromStdString(instrument->OutPortName()));
+    ASSERT_TRUE(form->ControllerInput1->IsOpen());
     instrument->ClearReceived();
     TDragTweak* pitch = field("DragTweak35"); // ER-1 Synth 1 "pitch", (2, 2)
     release("DragTweak35");
@@ -165,7 +170,11 @@ void JackServerLoss::run(bool crash, bool sameName) {
     // and takes the chosen devices again by itself.
     watchdog.step("devices taken again without the user");
     EXPECT_TRUE(HandleEventsUntil(
-        [&] { return form->MidiOutput1->IsOpen() && form->MidiInput1->IsOpen(); }, 6s));
+        [&] {
+            return form->MidiOutput1->IsOpen() && form->MidiInput1->IsOpen() &&
+                   form->ControllerInput1->IsOpen();
+        },
+        6s));
     waitUntilInstrumentConnected();
     ASSERT_FALSE(HasFatalFailure());
     pitch->SetPosition(30);

@@ -1,0 +1,298 @@
+// The hardware controller: its input port, learning a tie, what a tied control does, and the
+// ties window. The rules (scaling, relative steps, pick-up, gestures) are ControllerPlay's.
+#include "Unit1.h"
+
+#include "app/ControllerTiesWindow.h"
+#include "app/DeviceBoxes.h"
+#include "controls/TDragTweak.h"
+#include "controls/TParamGroup.h"
+#include "core/GroupCommands.h"
+#include "core/HandlerErrors.h"
+#include "core/SharedRandom.h"
+#include "core/StoredSettings.h"
+#include "midi/TMidiInput.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QFormLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QPushButton>
+#include <QTimer>
+#include <QVBoxLayout>
+
+using ControllerTies::Target;
+using ControllerTies::TargetKind;
+
+namespace {
+
+constexpr const char* LearnText = "Learn";
+constexpr std::uint8_t ControlChange = 0xB0;
+constexpr int GestureMs = int(ControllerPlay::Gestures::GapMs);
+constexpr int RetryGestureMs = 5;
+
+} // namespace
+
+void TForm1::buildControllerMenu(QMenu* midi) {
+    ControllerAction = midi->addAction(QStringLiteral("Controller..."));
+    connect(ControllerAction, &QAction::triggered, this, guarded([this] { ControllerClick(); }));
+    LearnAction = midi->addAction(QLatin1String(LearnText));
+    LearnAction->setCheckable(true);
+    // Ctrl with a key plays no note.
+    LearnAction->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_L));
+    connect(LearnAction, &QAction::toggled, this,
+            [this](bool on) { HandlerErrors::Guard(*prompts_, [&] { LearnClick(on); }); });
+    ControllerTiesAction = midi->addAction(QStringLiteral("Controller ties..."));
+    connect(ControllerTiesAction, &QAction::triggered, this,
+            guarded([this] { ControllerTiesClick(); }));
+
+    ControllerWindow = new QDialog(this);
+    ControllerWindow->setObjectName(QStringLiteral("ControllerWindow"));
+    ControllerWindow->setWindowTitle(QStringLiteral("Controller"));
+    controllerbox = new QComboBox(ControllerWindow);
+    controllerbox->setObjectName(QStringLiteral("controllerbox"));
+    controllerbox->setAccessibleName(QStringLiteral("Controller input"));
+    controllerbox->setMinimumWidth(320);
+    connect(controllerbox, &QComboBox::activated, this,
+            guarded([this] { devices_->ControllerPicked(); }));
+    auto* form = new QFormLayout;
+    form->addRow(QStringLiteral("Controller &input:"), controllerbox);
+    auto* note = new QLabel(QStringLiteral("Its messages move the fields tied to its controls "
+                                           "(MIDI ▸ Learn) and go nowhere else."),
+                            ControllerWindow);
+    note->setWordWrap(true);
+    auto* close = new QPushButton(QStringLiteral("Close"), ControllerWindow);
+    connect(close, &QPushButton::clicked, ControllerWindow, &QDialog::close);
+    auto* layout = new QVBoxLayout(ControllerWindow);
+    layout->addLayout(form);
+    layout->addWidget(note);
+    layout->addWidget(close, 0, Qt::AlignRight);
+
+    TiesWindow = new ControllerTiesWindow(
+        controller_.Ties(), [this](const Target& t) { return TargetText(t); },
+        [this] { controllerTiesChanged(); }, this);
+
+    controllerGesture_ = new QTimer(this);
+    controllerGesture_->setSingleShot(true);
+    controllerGesture_->setTimerType(Qt::PreciseTimer);
+    connect(controllerGesture_, &QTimer::timeout, this, guarded([this] {
+                const int field = controller_.GestureEnded(controllerClock_.elapsed());
+                if (field >= 0)
+                    endControllerGesture(field);
+                else if (controller_.GestureOpen())
+                    controllerGesture_->start(RetryGestureMs); // woke a little early
+            }));
+    controllerClock_.start();
+}
+
+TMidiInput* TForm1::makeControllerInput() {
+    ControllerInput1 = new TMidiInput(midi_->makeControllerInput(), this);
+    ControllerInput1->Capacity = 4096;
+    ControllerInput1->OnMidiInput = [this](TMidiInput* sender) {
+        HandlerErrors::Guard(*prompts_, [&] { ControllerInputMidiInput(sender); });
+    };
+    return ControllerInput1;
+}
+
+void TForm1::ControllerClick() {
+    ControllerWindow->show();
+    ControllerWindow->raise();
+    ControllerWindow->activateWindow();
+}
+
+void TForm1::ControllerTiesClick() {
+    TiesWindow->Refill();
+    TiesWindow->show();
+    TiesWindow->raise();
+    TiesWindow->activateWindow();
+}
+
+void TForm1::LearnClick(bool on) {
+    if (on)
+        armFocused();
+    else
+        controller_.Disarm();
+    // Switch A/B can be armed before a sound is held.
+    SwitchABAction->setEnabled(on || Compare().Held());
+    showArmed();
+}
+
+bool TForm1::ArmInsteadOfRunning(const Target& target) {
+    if (!LearnAction || !LearnAction->isChecked())
+        return false;
+    controller_.Arm(target);
+    showArmed();
+    return true;
+}
+
+void TForm1::armFocused() {
+    if (!LearnAction || !LearnAction->isChecked())
+        return;
+    // A command armed from its menu item stays armed until it is tied or disarmed.
+    if (const auto armed = controller_.Armed(); armed && armed->kind != TargetKind::Field)
+        return;
+    auto* focused = qobject_cast<TDragTweak*>(QApplication::focusWidget());
+    if (TDragTweak* field = focused ? focused : lastField_)
+        controller_.Arm({TargetKind::Field, field->BoundField()});
+}
+
+void TForm1::showArmed() {
+    const auto armed = controller_.Armed();
+    for (TDragTweak* field : AllFields)
+        field->SetArmed(armed && armed->kind == TargetKind::Field &&
+                        armed->index == field->BoundField());
+    // A command armed shows in the menu item, where a screen reader reads it too.
+    QString text = QLatin1String(LearnText);
+    if (armed)
+        text += QStringLiteral(" (armed: %1)").arg(TargetText(*armed));
+    LearnAction->setText(text);
+}
+
+QString TForm1::TargetText(const Target& target) const {
+    const auto groupTitle = [this](int index) {
+        return index >= 0 && index < static_cast<int>(Groups.size())
+                   ? Groups[std::size_t(index)]->title()
+                   : QString();
+    };
+    switch (target.kind) {
+    case TargetKind::Field:
+        return target.index >= 0 && target.index < static_cast<int>(AllFields.size())
+                   ? AllFields[std::size_t(target.index)]->accessibleName()
+                   : QString();
+    case TargetKind::GroupRandom:
+        return QStringLiteral("Random ") + groupTitle(target.index);
+    case TargetKind::GroupSend:
+        return QStringLiteral("Send ") + groupTitle(target.index);
+    case TargetKind::GroupReset:
+        return QStringLiteral("Reset ") + groupTitle(target.index);
+    case TargetKind::SwitchAB:
+        return QStringLiteral("Switch A/B");
+    }
+    return {};
+}
+
+void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
+    const auto valueOf = [this](int field) { return model_.value(field); };
+    const auto countOf = [this](int field) { return model_.itemCount(field); };
+    // A flood moves a field many times in one pass; it is sent once, at the end of the pass,
+    // with the value it has then.
+    std::vector<int> toSend;
+    bool learned = false;
+    // As for the instruments' input: one pass takes what waits now, and gives the window back.
+    for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
+        const auto event = sender->GetMidiEvent();
+        if (!event)
+            break;
+        if ((event->MidiMessage & 0xF0) != ControlChange)
+            continue;
+        const auto action = controller_.Feed(event->MidiMessage & 0x0F, event->Data1, event->Data2,
+                                             controllerClock_.elapsed(), valueOf, countOf);
+        using Kind = ControllerPlay::Action::Kind;
+        switch (action.kind) {
+        case Kind::Nothing:
+            break;
+        case Kind::Learned:
+            learned = true;
+            break;
+        case Kind::MoveField: {
+            if (action.endedField >= 0)
+                endControllerGesture(action.endedField);
+            const int field = action.target.index;
+            model_.beginEdit(field, !action.newGesture);
+            model_.set(field, action.value, ChangeOrigin::User);
+            if (contfire->isChecked() &&
+                std::find(toSend.begin(), toSend.end(), field) == toSend.end())
+                toSend.push_back(field);
+            controllerGesture_->start(GestureMs);
+            break;
+        }
+        case Kind::RunCommand:
+            runTiedCommand(action.target);
+            break;
+        }
+    }
+    if (learned) {
+        showArmed();
+        controllerTiesChanged();
+    }
+    for (const int field : toSend)
+        SendParameter(field);
+}
+
+void TForm1::endControllerGesture(int field) {
+    if (field < 0)
+        return;
+    model_.endEdit(field);
+    // Without Continuous Fire a turn of a knob is sent when it ends, as a drag on release.
+    if (!contfire->isChecked())
+        SendParameter(field);
+}
+
+void TForm1::runTiedCommand(const Target& target) {
+    if (target.kind == TargetKind::SwitchAB) {
+        if (tiedSwitchAB)
+            tiedSwitchAB();
+        return;
+    }
+    if (target.index < 0 || target.index >= static_cast<int>(Groups.size()))
+        return;
+    runGroupCommand(target.kind, Groups[std::size_t(target.index)]);
+}
+
+void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
+    const auto send = [this](int field) { SendParameter(field); };
+    const int index = groupIndexOf(group);
+    switch (kind) {
+    case TargetKind::GroupRandom: {
+        const ParameterModel::Transaction step(model_, QStringLiteral("Random ") + group->title());
+        SharedRandom::reseedFromClock();
+        GroupCommands::Random(model_, index, send);
+        break;
+    }
+    case TargetKind::GroupSend:
+        GroupCommands::SendGroup(model_, index, send);
+        break;
+    case TargetKind::GroupReset: {
+        const ParameterModel::Transaction step(model_, QStringLiteral("Reset ") + group->title());
+        GroupCommands::Reset(model_, index, send);
+        break;
+    }
+    case TargetKind::Field:
+    case TargetKind::SwitchAB:
+        break;
+    }
+}
+
+void TForm1::controllerTiesChanged() {
+    controller_.TiesChanged();
+    // Written at once, so that a tie outlives the program ending otherwise than by closing.
+    if (settingsStore)
+        storeControllerTies();
+    if (TiesWindow && TiesWindow->isVisible())
+        TiesWindow->Refill();
+}
+
+void TForm1::restoreControllerTies() {
+    const QString text = settingsStore->ReadString(StoredSettings::KeyControllerTies);
+    controller_.Ties() = ControllerTies::TieMap::Load(
+        text, [this](const QString& name) { return model_.fieldNamed(name); },
+        [this](const QString& name) {
+            const TParamGroup* group = Group(name);
+            return group ? groupIndexOf(group) : -1;
+        });
+    controllerTiesChanged();
+}
+
+void TForm1::storeControllerTies() {
+    settingsStore->WriteString(
+        StoredSettings::KeyControllerTies,
+        controller_.Ties().Save(
+            [this](int field) {
+                const auto name = model_.def(field).name;
+                return QString::fromLatin1(name.data(), qsizetype(name.size()));
+            },
+            [this](int group) { return Groups[std::size_t(group)]->objectName(); }));
+}

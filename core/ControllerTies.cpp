@@ -1,0 +1,136 @@
+#include "ControllerTies.h"
+
+#include <QStringList>
+
+#include <algorithm>
+
+namespace ControllerTies {
+
+namespace {
+
+struct KindWord {
+    TargetKind kind;
+    const char* word;
+};
+constexpr KindWord KindWords[] = {
+    {TargetKind::Field, "field"},       {TargetKind::GroupRandom, "random"},
+    {TargetKind::GroupSend, "send"},    {TargetKind::GroupReset, "reset"},
+    {TargetKind::SwitchAB, "switchab"},
+};
+
+struct ModeWord {
+    Mode mode;
+    const char* word;
+};
+constexpr ModeWord ModeWords[] = {
+    {Mode::Absolute, "absolute"},
+    {Mode::RelativeTwosComplement, "relative"},
+    {Mode::RelativeOffset64, "offset64"},
+};
+
+// A whole decimal number within [low, high], or nothing.
+std::optional<int> number(const QString& text, int low, int high) {
+    bool ok = false;
+    const int value = text.toInt(&ok, 10);
+    if (!ok || value < low || value > high)
+        return std::nullopt;
+    return value;
+}
+
+} // namespace
+
+QString ModeName(Mode mode) {
+    for (const auto& m : ModeWords)
+        if (m.mode == mode)
+            return QLatin1String(m.word);
+    return {};
+}
+
+std::optional<Mode> ModeNamed(const QString& name) {
+    for (const auto& m : ModeWords)
+        if (name == QLatin1String(m.word))
+            return m.mode;
+    return std::nullopt;
+}
+
+int TieMap::Learn(int channel, int controller, Target target) {
+    const Tie tie{channel, controller, target, Mode::Absolute};
+    const auto same = std::find_if(ties_.begin(), ties_.end(), [&](const Tie& t) {
+        return t.channel == channel && t.controller == controller;
+    });
+    if (same != ties_.end()) {
+        *same = tie;
+        return static_cast<int>(same - ties_.begin());
+    }
+    ties_.push_back(tie);
+    return static_cast<int>(ties_.size()) - 1;
+}
+
+const Tie* TieMap::Find(int channel, int controller) const {
+    for (const Tie& tie : ties_)
+        if (tie.channel == channel && tie.controller == controller)
+            return &tie;
+    return nullptr;
+}
+
+void TieMap::Remove(int index) {
+    if (index >= 0 && index < static_cast<int>(ties_.size()))
+        ties_.erase(ties_.begin() + index);
+}
+
+void TieMap::SetMode(int index, Mode mode) {
+    if (index >= 0 && index < static_cast<int>(ties_.size()))
+        ties_[std::size_t(index)].mode = mode;
+}
+
+QString TieMap::Save(const NameOf& fieldName, const NameOf& groupName) const {
+    QString text;
+    for (const Tie& tie : ties_) {
+        QString target;
+        for (const auto& k : KindWords)
+            if (k.kind == tie.target.kind)
+                target = QLatin1String(k.word);
+        if (tie.target.kind == TargetKind::Field)
+            target += QLatin1Char(' ') + fieldName(tie.target.index);
+        else if (tie.target.kind != TargetKind::SwitchAB)
+            target += QLatin1Char(' ') + groupName(tie.target.index);
+        text += QStringLiteral("%1 %2 %3 %4\n")
+                    .arg(tie.channel + 1)
+                    .arg(tie.controller)
+                    .arg(ModeName(tie.mode), target);
+    }
+    return text;
+}
+
+TieMap TieMap::Load(const QString& text, const IndexOf& fieldNamed, const IndexOf& groupNamed) {
+    TieMap map;
+    const QStringList lines = text.split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    for (const QString& line : lines) {
+        const QStringList words = line.simplified().split(QLatin1Char(' '));
+        if (words.size() < 4)
+            continue;
+        const auto channel = number(words[0], 1, 16);
+        const auto controller = number(words[1], 0, 127);
+        const auto mode = ModeNamed(words[2]);
+        const auto kind = std::find_if(std::begin(KindWords), std::end(KindWords),
+                                       [&](const KindWord& k) { return words[3] == k.word; });
+        if (!channel || !controller || !mode || kind == std::end(KindWords))
+            continue;
+        Target target{kind->kind, 0};
+        if (kind->kind == TargetKind::SwitchAB) {
+            if (words.size() != 4)
+                continue;
+        } else {
+            if (words.size() != 5)
+                continue;
+            target.index =
+                kind->kind == TargetKind::Field ? fieldNamed(words[4]) : groupNamed(words[4]);
+            if (target.index < 0)
+                continue;
+        }
+        map.SetMode(map.Learn(*channel - 1, *controller, target), *mode);
+    }
+    return map;
+}
+
+} // namespace ControllerTies
