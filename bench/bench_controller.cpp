@@ -2,6 +2,8 @@
 // 2 s from another thread, with the DIN limit on and off. Prints the longest gap in the
 // window's event handling, what was sent (sequences, the most bytes in any 100 ms and in any
 // second), the controller messages lost on the way in, and whether the last value arrived.
+#include "WireBudget.h"
+
 #include "app/DeviceBoxes.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
@@ -27,23 +29,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using namespace std::chrono_literals;
-
-struct Wire {
-    Clock::time_point at;
-    std::uint8_t status, data1, data2;
-};
-
-int mostBytesIn(const std::vector<Wire>& wire, Clock::duration window) {
-    int most = 0;
-    std::size_t last = 0;
-    for (std::size_t first = 0; first < wire.size(); ++first) {
-        last = std::max(last, first);
-        while (last < wire.size() && wire[last].at < wire[first].at + window)
-            ++last;
-        most = std::max(most, static_cast<int>(last - first) * 3);
-    }
-    return most;
-}
 
 // A knob swept up and down as fast as a hand can, ending on `LastValue`.
 constexpr int LastValue = 100;

@@ -5,6 +5,8 @@
 //   wire, and whether the last value of every parameter arrived;
 //   the monitor open against a flood of 500,000 incoming events a second: the longest gap
 //   in the window's event handling.
+#include "WireBudget.h"
+
 #include "app/MidiMonitor.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
@@ -38,23 +40,6 @@ using namespace std::chrono_literals;
 
 double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
-}
-
-struct Wire {
-    Clock::time_point at;
-    std::uint8_t status, data1, data2;
-};
-
-int mostBytesIn(const std::vector<Wire>& wire, Clock::duration window) {
-    int most = 0;
-    std::size_t last = 0;
-    for (std::size_t first = 0; first < wire.size(); ++first) {
-        last = std::max(last, first);
-        while (last < wire.size() && wire[last].at < wire[first].at + window)
-            ++last;
-        most = std::max(most, static_cast<int>(last - first) * 3);
-    }
-    return most;
 }
 
 // The last value each (status, msb, lsb) got on the wire, from `from` on.

@@ -5,6 +5,8 @@
 //   in the window over the in-memory port, with the DIN limit off and on (a step every
 //   millisecond): the time per step, the sequences sent, the most bytes in any 100 ms, and
 //   whether every field's value of the last position arrived last.
+#include "WireBudget.h"
+
 #include "app/TApplication.h"
 #include "app/Unit1.h"
 #include "controls/MorphWindow.h"
@@ -77,23 +79,6 @@ void benchModel() {
                 "step; %lld sequences in the sweep (not %d: only changed fields), at most %d in "
                 "one step\n",
                 median(times), sent, 100 * ParameterModel::Count, most);
-}
-
-struct Wire {
-    Clock::time_point at;
-    std::uint8_t status, data1, data2;
-};
-
-int mostBytesIn(const std::vector<Wire>& wire, Clock::duration window) {
-    int most = 0;
-    std::size_t last = 0;
-    for (std::size_t first = 0; first < wire.size(); ++first) {
-        last = std::max(last, first);
-        while (last < wire.size() && wire[last].at < wire[first].at + window)
-            ++last;
-        most = std::max(most, static_cast<int>(last - first) * 3);
-    }
-    return most;
 }
 
 void runUntil(Clock::time_point at) {

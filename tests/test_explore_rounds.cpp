@@ -1,3 +1,5 @@
+#include "support/ModelNames.h"
+
 #include "core/Errors.h"
 #include "core/ExploreRounds.h"
 #include "core/PatchString.h"
@@ -10,15 +12,6 @@
 namespace {
 
 using Values = ExploreRounds::Values;
-
-int groupNamed(const char* name) {
-    const auto groups = ParameterMap::groups();
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].name == name)
-            return static_cast<int>(i);
-    ADD_FAILURE() << name;
-    return 0;
-}
 
 // Whether every field of `child` is within `amount`'s reach of that field of one of `parents`.
 bool NearOneParent(const ParameterModel& model, int group, const Values& child,

@@ -1,3 +1,5 @@
+#include "support/ModelNames.h"
+
 #include "core/Errors.h"
 #include "core/Morph.h"
 #include "core/PatchString.h"
@@ -8,21 +10,6 @@
 #include <vector>
 
 namespace {
-
-int field(const ParameterModel& model, const char* name) {
-    const int f = model.fieldNamed(QString::fromLatin1(name));
-    EXPECT_NE(f, ParameterModel::None) << name;
-    return f;
-}
-
-int group(const char* name) {
-    const auto groups = ParameterMap::groups();
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].name == name)
-            return static_cast<int>(i);
-    ADD_FAILURE() << name;
-    return 0;
-}
 
 TEST(Morph, BetweenRoundsToTheNearestEntryAndWordsSwitchAtHalfWay) {
     const struct {
@@ -65,9 +52,9 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
     EXPECT_EQ(blend.At(0), std::vector<int>(first.begin(), first.end()));
     EXPECT_EQ(blend.At(100), std::vector<int>(last.begin(), last.end()));
 
-    const int cutoff = field(model, "DragTweak9"); // 0..127
-    const int wave = field(model, "DragTweak4");   // saw, square, tri, audioin
-    const int onOff = field(model, "DragTweak6");  // off, on
+    const int cutoff = fieldNamed(model, "DragTweak9"); // 0..127
+    const int wave = fieldNamed(model, "DragTweak4");   // saw, square, tri, audioin
+    const int onOff = fieldNamed(model, "DragTweak6");  // off, on
     const auto half = blend.At(50);
     EXPECT_EQ(half[std::size_t(cutoff)], 64);
     EXPECT_EQ(half[std::size_t(wave)], 3);
@@ -102,8 +89,8 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
 
 TEST(Morph, APatchMorphsAGroupOfItsKindOnly) {
     ParameterModel model;
-    const int synth1 = group("er1synth1");
-    const int synth3 = group("er1synth3");
+    const int synth1 = groupNamed("er1synth1");
+    const int synth3 = groupNamed("er1synth3");
     const auto fields = model.fieldsOf(synth3);
     std::vector<int> positions(fields.size(), 0x7F); // above short lists: clamped into them
     const QString patch = BuildPatchString(positions);
@@ -125,7 +112,7 @@ TEST(Morph, APatchMorphsAGroupOfItsKindOnly) {
         return "accepted";
     };
     EXPECT_EQ(refusal(Morph::OfPatch("\"loud\"", patch), synth1), "accepted"); // same kind
-    EXPECT_EQ(refusal(Morph::OfPatch("\"loud\"", patch), group("ea1part1")),
+    EXPECT_EQ(refusal(Morph::OfPatch("\"loud\"", patch), groupNamed("ea1part1")),
               "\"loud\" is a patch of one ER-1 synth voice: it does not fit EA-1 Part 1, which "
               "is an EA-1 part");
     EXPECT_EQ(refusal(Morph::OfPatch("\"loud\"", patch), Morph::AllGroups),

@@ -1,3 +1,5 @@
+#include "support/ModelNames.h"
+
 #include "core/Errors.h"
 #include "core/Mutation.h"
 #include "core/ParameterModel.h"
@@ -12,15 +14,6 @@
 namespace {
 
 using Mutation::Amount;
-
-int groupNamed(const char* name) {
-    const auto groups = ParameterMap::groups();
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].name == name)
-            return static_cast<int>(i);
-    ADD_FAILURE() << name;
-    return 0;
-}
 
 TEST(Mutation, ReachIsTheAmountsShareOfTheListRounded) {
     const struct {

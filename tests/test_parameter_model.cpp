@@ -1,3 +1,5 @@
+#include "support/ModelNames.h"
+
 #include "core/Errors.h"
 #include "core/GroupCommands.h"
 #include "core/ParameterModel.h"
@@ -24,27 +26,12 @@ struct Recorder {
     std::vector<ChangeOrigin> origins;
 };
 
-int field(const ParameterModel& model, const char* name) {
-    const int f = model.fieldNamed(QString::fromLatin1(name));
-    EXPECT_NE(f, ParameterModel::None) << name;
-    return f;
-}
-
-int group(const char* name) {
-    const auto groups = ParameterMap::groups();
-    for (std::size_t i = 0; i < groups.size(); ++i)
-        if (groups[i].name == name)
-            return static_cast<int>(i);
-    ADD_FAILURE() << name;
-    return 0;
-}
-
 TEST(ParameterModel, StartsAtTheLayoutValuesAndClampsAsAFieldDoes) {
     ParameterModel model;
     ASSERT_EQ(ParameterModel::Count, 116);
-    EXPECT_EQ(model.value(field(model, "DragTweak9")), 100); // EA-1 Part 1 cutoff
-    EXPECT_EQ(model.value(field(model, "DragTweak36")), 75); // ER-1 Synth 1 mod dpt
-    EXPECT_EQ(model.itemText(field(model, "DragTweak4"), 3), "audioin");
+    EXPECT_EQ(model.value(fieldNamed(model, "DragTweak9")), 100); // EA-1 Part 1 cutoff
+    EXPECT_EQ(model.value(fieldNamed(model, "DragTweak36")), 75); // ER-1 Synth 1 mod dpt
+    EXPECT_EQ(model.itemText(fieldNamed(model, "DragTweak4"), 3), "audioin");
 
     const struct {
         const char* field;
@@ -58,7 +45,7 @@ TEST(ParameterModel, StartsAtTheLayoutValuesAndClampsAsAFieldDoes) {
         {"DragTweak4", 3, 3, false},
     };
     for (const auto& c : cases) {
-        const int f = field(model, c.field);
+        const int f = fieldNamed(model, c.field);
         EXPECT_EQ(model.set(f, c.written, ChangeOrigin::Program), c.changed)
             << c.field << c.written;
         EXPECT_EQ(model.value(f), c.held) << c.field << c.written;
@@ -76,16 +63,16 @@ TEST(ParameterModel, FindsEveryFieldByItsNrpnAddressAndNothingElse) {
                 EXPECT_EQ(model.def(f).lsb, lsb);
             }
     EXPECT_EQ(mapped, ParameterModel::Count);
-    EXPECT_EQ(model.tweakByNrpn(2, 2), field(model, "DragTweak35"));
-    EXPECT_EQ(model.tweakByNrpn(3, 8), field(model, "DragTweak9"));
+    EXPECT_EQ(model.tweakByNrpn(2, 2), fieldNamed(model, "DragTweak35"));
+    EXPECT_EQ(model.tweakByNrpn(3, 8), fieldNamed(model, "DragTweak9"));
     EXPECT_EQ(model.tweakByNrpn(3, 127), ParameterModel::None);
 }
 
 TEST(ParameterModel, StepsAreUserEditsAndTransactionsNeverReceivedValues) {
     ParameterModel model;
     Recorder rec(model);
-    const int cutoff = field(model, "DragTweak9");
-    const int q = field(model, "DragTweak10");
+    const int cutoff = fieldNamed(model, "DragTweak9");
+    const int q = fieldNamed(model, "DragTweak10");
 
     // An edit gathers the user's changes of its field into one step, net of what went back.
     model.beginEdit(cutoff, false);
@@ -145,7 +132,7 @@ TEST(ParameterModel, StepsAreUserEditsAndTransactionsNeverReceivedValues) {
 TEST(ParameterModel, AFailedCommandIsStillTheStepOfWhatItChanged) {
     ParameterModel model;
     Recorder rec(model);
-    const int g = group("er1synth1");
+    const int g = groupNamed("er1synth1");
     const int pitch = model.fieldsOf(g)[0];
     try {
         const ParameterModel::Transaction step(model, "Reset ER-1 Synth 1");
@@ -168,7 +155,7 @@ using Sent = std::vector<std::pair<int, int>>; // field, value
 
 TEST(GroupCommands, WalkTheGroupInChildOrder) {
     ParameterModel model;
-    const int g = group("er1synth1");
+    const int g = groupNamed("er1synth1");
     const auto fields = model.fieldsOf(g);
     ASSERT_EQ(fields.size(), 10u);
     Sent sent;
@@ -235,7 +222,7 @@ TEST(GroupCommands, RecallAndPatchRoundTrip) {
     };
     for (const auto& c : cases) {
         ParameterModel model;
-        const int g = group("er1a1");
+        const int g = groupNamed("er1a1");
         const auto fields = model.fieldsOf(g);
         Sent sent;
         try {
