@@ -42,24 +42,6 @@ double milliseconds(Clock::duration d) {
     return std::chrono::duration<double, std::milli>(d).count();
 }
 
-// The last value each (status, msb, lsb) got on the wire, from `from` on.
-std::map<std::tuple<int, int, int>, int> lastValues(const std::vector<Wire>& wire) {
-    std::map<std::tuple<int, int, int>, int> values;
-    std::map<int, std::pair<int, int>> address;
-    for (const Wire& w : wire) {
-        if ((w.status & 0xF0) != 0xB0)
-            continue;
-        auto& [msb, lsb] = address[w.status];
-        if (w.data1 == 99)
-            msb = w.data2;
-        else if (w.data1 == 98)
-            lsb = w.data2;
-        else if (w.data1 == 6)
-            values[{w.status, msb, lsb}] = w.data2;
-    }
-    return values;
-}
-
 void runUntil(Clock::time_point at) {
     while (Clock::now() < at)
         QCoreApplication::processEvents();
@@ -117,17 +99,7 @@ void benchPacing(bool limited) {
     while (form.MidiPacer->Waiting())
         QCoreApplication::processEvents();
     const auto burstEnd = wire.empty() ? burstStart : wire.back().at;
-    std::map<std::tuple<int, int, int>, int> expected;
-    const ParameterModel& model = form.Model();
-    for (int f = 0; f < ParameterMap::FieldCount; ++f) {
-        const auto& g = model.groupDef(model.groupOf(f));
-        const int channel =
-            g.channelBox == ParameterMap::ChannelBox::Ea1Part1   ? form.channel->currentIndex()
-            : g.channelBox == ParameterMap::ChannelBox::Ea1Part2 ? form.channel2->currentIndex()
-                                                                 : form.erchannel->currentIndex();
-        expected[{0xB0 + channel, g.msb, model.def(f).lsb}] =
-            Nrpn::WireValue(model.value(f), model.itemCount(f));
-    }
+    const auto expected = shownValues(form);
     std::printf("pacing, %s: Send all groups (%zu messages): most bytes in 100 ms %d, in 1 s "
                 "%d; on the wire in %.1f ms; every last value arrived: %s\n",
                 label, wire.size(), mostBytesIn(wire, 100ms), mostBytesIn(wire, 1s),

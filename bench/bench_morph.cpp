@@ -141,34 +141,13 @@ void benchWindow(bool limited) {
     const auto drained = Clock::now();
 
     // Every field's last value on the wire against the last position's.
-    std::map<std::tuple<int, int, int>, int> expected, got;
-    const ParameterModel& model = form.Model();
-    for (int f = 0; f < ParameterModel::Count; ++f) {
-        const auto& g = model.groupDef(model.groupOf(f));
-        const int channel =
-            g.channelBox == ParameterMap::ChannelBox::Ea1Part1   ? form.channel->currentIndex()
-            : g.channelBox == ParameterMap::ChannelBox::Ea1Part2 ? form.channel2->currentIndex()
-                                                                 : form.erchannel->currentIndex();
-        expected[{0xB0 + channel, g.msb, model.def(f).lsb}] =
-            Nrpn::WireValue(model.value(f), model.itemCount(f));
-    }
-    std::map<int, std::pair<int, int>> address;
-    for (const Wire& x : wire) {
-        auto& [msb, lsb] = address[x.status];
-        if (x.data1 == 99)
-            msb = x.data2;
-        else if (x.data1 == 98)
-            lsb = x.data2;
-        else if (x.data1 == 6)
-            got[{x.status, msb, lsb}] = x.data2;
-    }
     const auto sequences =
         std::count_if(wire.begin(), wire.end(), [](const Wire& x) { return x.data1 == 6; });
     std::printf("morph in the window, all groups, limit %s: median %.1f us a step (with its "
                 "sends); %lld sequences sent; most bytes in 100 ms %d; the last position's "
                 "values all arrived: %s, %.0f ms after the drag\n",
                 limited ? "on " : "off", median(times), static_cast<long long>(sequences),
-                mostBytesIn(wire, 100ms), got == expected ? "yes" : "NO",
+                mostBytesIn(wire, 100ms), lastValues(wire) == shownValues(form) ? "yes" : "NO",
                 std::chrono::duration<double, std::milli>(drained - dragEnd).count());
     form.MidiPacer->SetTap(nullptr);
 }
