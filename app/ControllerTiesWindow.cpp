@@ -58,6 +58,8 @@ ControllerTiesWindow::ControllerTiesWindow(ControllerTies::TieMap& ties, TargetT
     RemoveAllButton = new QPushButton(QStringLiteral("Remove &all"), this);
     RemoveAllButton->setAccessibleName(QStringLiteral("Remove all ties"));
     auto* close = new QPushButton(QStringLiteral("Close"), this);
+    // Return on the list or the mode box closes the window: it never presses Remove there.
+    close->setDefault(true);
 
     auto* buttons = new QHBoxLayout;
     buttons->addWidget(modeLabel);

@@ -34,6 +34,8 @@ constexpr KeyRow KeyRows[] = {
 constexpr KeyRow ControlRows[] = {
     {"F6", "to the fields: the current group's first field; from a field, the next group's"},
     {"Shift+F6", "to the previous group's first field"},
+    {"Shift+F10, Menu key",
+     "the group menu of the focused field's group (Random, Mutate, Explore…)"},
     {"Left / Right", "previous / next field as they read, row by row, group by group"},
     {"Up / Down", "the focused field's next / previous entry (with Shift: ten entries)"},
     {"Page Up / Page Down", "ten entries up / down"},

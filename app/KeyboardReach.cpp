@@ -24,6 +24,12 @@ KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu)
     PreviousGroupAction->setObjectName(QStringLiteral("PreviousGroupAction"));
     PreviousGroupAction->setShortcut(QKeySequence(Qt::SHIFT | Qt::Key_F6));
     connect(PreviousGroupAction, &QAction::triggered, this, [this] { FocusGroup(-1); });
+    // The keys that open a context menu, for the group menu that a right-click opens.
+    GroupMenuAction = menu->addAction(QStringLiteral("Group menu"));
+    GroupMenuAction->setObjectName(QStringLiteral("GroupMenuAction"));
+    GroupMenuAction->setShortcuts(
+        {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
+    connect(GroupMenuAction, &QAction::triggered, this, [this] { OpenGroupMenu(); });
 
     for (TDragTweak* field : form.AllFields)
         field->OnFocusStep = [this](TDragTweak* sender, int step) { FocusNextField(sender, step); };
@@ -57,6 +63,17 @@ void KeyboardReach::FocusGroup(int step) {
             return;
         }
     }
+}
+
+void KeyboardReach::OpenGroupMenu() {
+    if (!form_.currentGroup || !form_.PopupMenu1)
+        return;
+    // Below the focused field, or the current group's caption when no field has the focus.
+    auto* field = qobject_cast<TDragTweak*>(QApplication::focusWidget());
+    const QWidget* at = field && field->parentWidget() == form_.currentGroup
+                            ? static_cast<QWidget*>(field)
+                            : form_.currentGroup;
+    form_.PopupMenu1->popup(at->mapToGlobal(QPoint(0, at->height())));
 }
 
 std::vector<TDragTweak*> KeyboardReach::readingOrder() const {

@@ -15,7 +15,8 @@ class TForm1;
 // into the fields (the current group's first field as it reads; from a field, the next
 // group's), Shift+F6 to the previous group's first field, Left and Right from field to field
 // in reading order (group by group, each group's rows from the top, each row from the left).
-// The fields step themselves (Up, Down, Page Up, Page Down, Home, End). Also makes Escape
+// The fields step themselves (Up, Down, Page Up, Page Down, Home, End). Shift+F10 or the
+// Menu key opens the current group's menu, as a right-click does. Also makes Escape
 // reach All notes off at its first press after a menu was closed with Escape.
 class KeyboardReach : public QObject {
     Q_OBJECT
@@ -25,6 +26,7 @@ public:
 
     QAction* NextGroupAction = nullptr;
     QAction* PreviousGroupAction = nullptr;
+    QAction* GroupMenuAction = nullptr; // Shift+F10 or the Menu key
 
     // Moves the focus to the first field of the group `step` groups after the focused field's,
     // or into the current group when no field has the focus.
@@ -32,6 +34,8 @@ public:
     // Moves the focus from `field` to the field `step` places away in reading order, round
     // from the last to the first.
     void FocusNextField(TDragTweak* field, int step);
+    // Opens the current group's menu below the focused field (or below the group's caption).
+    void OpenGroupMenu();
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

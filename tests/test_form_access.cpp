@@ -280,6 +280,24 @@ TEST_F(FormAccess, F6AndTheArrowsMoveTheFocusThroughTheFieldsInReadingOrder) {
     EXPECT_TRUE(bus->sent().empty()) << "moving the focus sends nothing";
 }
 
+TEST_F(FormAccess, ShiftF10AndTheMenuKeyOpenTheFocusedGroupsMenu) {
+    // Explore, Mutate and the group commands are only in the group menu: the keyboard must
+    // reach it as a right-click does, on the group of the focused field.
+    start(false);
+    QMenu* menu = form->PopupMenu1;
+    for (const auto& [key, modifiers] :
+         {std::pair{Qt::Key_F10, Qt::ShiftModifier}, std::pair{Qt::Key_Menu, Qt::NoModifier}}) {
+        TDragTweak* pitch = form->Field("DragTweak35"); // ER-1 Synth 1 pitch
+        pitch->setFocus();
+        QTest::keyClick(pitch, key, modifiers);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return menu->isVisible(); }, 1000)) << int(key);
+        EXPECT_EQ(form->currentGroup, pitch->parentWidget());
+        EXPECT_EQ(form->Explore1->text(), QStringLiteral("Explore ER-1 Synth 1…"));
+        menu->hide();
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 TEST_F(FormAccess, SpaceAndNoteKeysPlayOnEveryControlAndReturnWorksIt) {
     start();
     QComboBox* channel = form->channel;

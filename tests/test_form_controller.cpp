@@ -250,6 +250,32 @@ TEST_F(FormController, TiesAndTheDeviceOutliveARestartAndTheWindowEditsThem) {
     EXPECT_FALSE(third.TiesWindow->RemoveButton->isEnabled());
 }
 
+TEST_F(FormController, ReturnInTheTiesWindowClosesItAndRemovesNothing) {
+    // Return on the list or the mode box is the Close button's, not a press of Remove: a tie
+    // goes only when asked.
+    TForm1& w = startWithController();
+    learn(field("DragTweak1"), 0, 20);
+    learn(field("DragTweak2"), 0, 21);
+    ControllerTiesWindow* window = w.TiesWindow;
+    for (QWidget* focused :
+         {static_cast<QWidget*>(window->Table), static_cast<QWidget*>(window->ModeBox)}) {
+        for (const auto key : {Qt::Key_Return, Qt::Key_Enter}) {
+            w.ControllerTiesClick();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+            focused->setFocus();
+            QTest::keyClick(focused, key);
+            EXPECT_EQ(w.Controller().Ties().List().size(), 2u)
+                << focused->objectName().toStdString();
+            EXPECT_FALSE(window->isVisible());
+        }
+    }
+    // On Remove itself, Return presses it.
+    w.ControllerTiesClick();
+    window->RemoveButton->setFocus();
+    QTest::keyClick(window->RemoveButton, Qt::Key_Return);
+    EXPECT_EQ(w.Controller().Ties().List().size(), 1u);
+}
+
 TEST_F(FormController, TheControllerIsKeptByNameAndReconnectedWhenItComesBack) {
     TForm1& w = startWithController();
     learn(field("DragTweak1"), 0, 20);
