@@ -20,11 +20,12 @@
 
 namespace {
 
-constexpr const char* KindTexts[] = {"The sound now", "Held A", "Library patch", "Setup file..."};
+constexpr const char* KindTexts[] = {"The sound now", "Held A", "Library patch", "Setup file"};
 static_assert(std::size(KindTexts) == MorphWindow::SourceKindCount);
 constexpr const char* SourceNames[] = {"from", "to"};
 constexpr const char* NothingHeld = "Nothing is held as A: choose Edit \u25B8 Hold as A first";
 constexpr const char* PickPatch = "Pick a patch to morph %1.";
+constexpr const char* ChooseFile = "Choose the setup file to morph %1 with the File... button";
 
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
@@ -51,11 +52,16 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
         patch->setCurrentIndex(-1);
         patch->setAccessibleName(QStringLiteral("Morph %1 patch").arg(role));
         patch->setEnabled(false);
+        QPushButton* file = fileButton[std::size_t(which)] =
+            new QPushButton(QStringLiteral("File..."), this);
+        file->setAccessibleName(QStringLiteral("Morph %1 setup file").arg(role));
+        file->setEnabled(false);
         QLabel* shown = detail[std::size_t(which)] = new QLabel(this);
         shown->setAccessibleName(QStringLiteral("Morph %1 source").arg(role));
         auto* row = new QHBoxLayout;
         row->addWidget(kind);
         row->addWidget(patch, 1);
+        row->addWidget(file);
         row->addWidget(shown, 1);
         auto* label = new QLabel(
             which == 0 ? QStringLiteral("&From (0 %):") : QStringLiteral("&To (100 %):"), this);
@@ -63,6 +69,7 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
         form->addRow(label, row);
         connect(kind, &QComboBox::activated, this, [this, which] { kindChosen(which); });
         connect(patch, &QComboBox::activated, this, [this, which] { patchChosen(which); });
+        connect(file, &QPushButton::clicked, this, [this, which] { fileChosen(which); });
     }
     targetBox = new QComboBox(this);
     targetBox->addItem(QStringLiteral("All groups"), Morph::AllGroups);
@@ -127,7 +134,7 @@ int MorphWindow::Target() const {
     return target_;
 }
 
-bool MorphWindow::take(int which, int kind) {
+bool MorphWindow::take(int which, int kind, bool askForFile) {
     const auto w = std::size_t(which);
     QComboBox* patch = patchBox[w];
     std::optional<Morph::Source> source;
@@ -165,16 +172,24 @@ bool MorphWindow::take(int which, int kind) {
         break;
     }
     case KindSetup: {
-        const QString fileName = prompts_.ChooseSetupFile(false, {});
-        if (fileName.isEmpty())
-            return false; // cancelled: the source stays as it was
-        try {
-            source = Morph::OfValues(QFileInfo(fileName).fileName(), SetupFile::Read(fileName));
-        } catch (const std::exception& error) {
-            prompts_.Error(error);
-            return false;
+        if (askForFile) {
+            const QString fileName = prompts_.ChooseSetupFile(false, {});
+            if (fileName.isEmpty())
+                return false; // cancelled: the source stays as it was
+            try {
+                setupSource_[w] =
+                    Morph::OfValues(QFileInfo(fileName).fileName(), SetupFile::Read(fileName));
+            } catch (const std::exception& error) {
+                prompts_.Error(error);
+                return false;
+            }
         }
-        shown = QFileInfo(fileName).fileName();
+        if (setupSource_[w]) {
+            source = setupSource_[w];
+            shown = setupSource_[w]->name;
+        } else {
+            missing = QString::fromLatin1(ChooseFile).arg(QLatin1String(SourceNames[which]));
+        }
         break;
     }
     default:
@@ -185,6 +200,7 @@ bool MorphWindow::take(int which, int kind) {
     kinds_[w] = kind;
     kindBox[w]->setCurrentIndex(kind);
     patch->setEnabled(kind == KindPatch);
+    fileButton[w]->setEnabled(kind == KindSetup);
     detail[w]->setText(shown);
     return true;
 }
@@ -200,6 +216,12 @@ void MorphWindow::kindChosen(int which) {
 void MorphWindow::patchChosen(int which) {
     EndStep();
     take(which, KindPatch);
+    rebuild();
+}
+
+void MorphWindow::fileChosen(int which) {
+    EndStep();
+    take(which, KindSetup, true);
     rebuild();
 }
 

@@ -43,6 +43,8 @@ public:
     std::array<QComboBox*, 2> kindBox{};
     std::array<QComboBox*, 2> patchBox{};
     std::array<QLabel*, 2> detail{};
+    // Opens the file chooser for a setup-file source; stepping onto that kind opens nothing.
+    std::array<QPushButton*, 2> fileButton{};
     QComboBox* targetBox = nullptr;
     QSlider* slider = nullptr;
     QLabel* positionLabel = nullptr;
@@ -58,10 +60,12 @@ protected:
 private:
     void kindChosen(int which);
     void patchChosen(int which);
+    void fileChosen(int which);
     void targetChosen();
     // Reads the source anew; false when a setup file was not read (cancelled, or after the
-    // error box): the source then stays as it was.
-    bool take(int which, int kind);
+    // error box): the source then stays as it was. A setup file is asked for only when
+    // `askForFile`; otherwise the file read last for this source serves, if any.
+    bool take(int which, int kind, bool askForFile = false);
     // The blend of the two sources over the target, the slider at the end of the sound now; when
     // a source is missing or does not fit the target, the status line says why and the slider
     // is disabled.
@@ -78,6 +82,7 @@ private:
     std::array<std::optional<Morph::Source>, 2> sources_;
     std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
     std::array<QString, 2> missing_;             // why a source is not there
+    std::array<std::optional<Morph::Source>, 2> setupSource_; // the setup file read last, each
     std::optional<Morph::Blend> blend_;
     int target_ = Morph::AllGroups;
     std::optional<ParameterModel::Transaction> step_;

@@ -340,7 +340,16 @@ TEST_F(FormMorph, AllGroupsFromTheHeldAToASetupFile) {
     prompts.chosenFile = setup;
     pick(morph->targetBox, 0);
     pick(morph->kindBox[0], MorphWindow::KindHeldA);
+    // Stepping onto the kind opens no chooser; its button does.
     pick(morph->kindBox[1], MorphWindow::KindSetup);
+    EXPECT_TRUE(prompts.fileChoices.empty());
+    EXPECT_EQ(morph->statusLine->text(),
+              "Choose the setup file to morph to with the File... button.");
+    EXPECT_FALSE(morph->slider->isEnabled());
+    ASSERT_TRUE(morph->fileButton[1]->isEnabled());
+    EXPECT_FALSE(morph->fileButton[0]->isEnabled());
+    QTest::keyClick(morph->fileButton[1], Qt::Key_Space);
+    EXPECT_EQ(prompts.fileChoices.size(), 1u);
     EXPECT_EQ(morph->detail[1]->text(), "loud.morvish");
     EXPECT_EQ(morph->statusLine->text(), "Morphs all groups from A to loud.morvish.");
     bus->clearSent();
