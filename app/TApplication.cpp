@@ -3,20 +3,23 @@
 #include "app/KeyRouter.h"
 #include "core/FallbackFont.h"
 
-#include <QFontDatabase>
+#include <QFontInfo>
 
 #include <exception>
 
 namespace {
-// Windows names its interface fonts per kind of widget; one that is not installed (as under
-// Wine) is replaced by a sans family, not whatever Qt finds first.
+// Windows names its interface fonts per kind of widget; one that is drawn in some other family
+// (as under Wine, where "MS Shell Dlg" comes out as a serif) is replaced by a sans family.
 void UseSansWhereTheDefaultIsMissing() {
 #ifdef Q_OS_WIN
-    const QStringList installed = QFontDatabase::families();
+    QStringList usable;
+    for (const QString& family : SansFamilies())
+        if (QFontInfo(QFont(family)).family().compare(family, Qt::CaseInsensitive) == 0)
+            usable.append(family);
     for (const char* kind : {static_cast<const char*>(nullptr), "QMessageBox", "QMenu", "QMenuBar",
                              "QToolTip", "QStatusBar", "QHeaderView"}) {
         QFont font = QApplication::font(kind);
-        const QString family = SansFallbackFamily(font.family(), installed);
+        const QString family = SansFallbackFamily(font.family(), QFontInfo(font).family(), usable);
         if (family.isEmpty())
             continue;
         font.setFamilies({family});

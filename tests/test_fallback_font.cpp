@@ -2,22 +2,30 @@
 
 #include <gtest/gtest.h>
 
-TEST(FallbackFont, TakesTheFirstInstalledSansOnlyWhenTheDefaultIsMissing) {
+TEST(FallbackFont, TakesTheFirstUsableSansOnlyWhenTheDefaultIsDrawnInAnotherFamily) {
     const struct {
         const char* name;
         QString defaultFamily;
-        QStringList installed;
+        QString resolved;
+        QStringList usable;
         QString expected;
     } cases[] = {
-        {"default installed", "MS Shell Dlg 2", {"MS Shell Dlg 2", "Tahoma"}, {}},
-        {"default installed, other case", "tahoma", {"Tahoma"}, {}},
-        {"missing: first of the list", "MS Shell Dlg 2", {"Times New Roman", "Arial", "Tahoma"},
+        {"drawn in itself", "Segoe UI", "Segoe UI", {"Tahoma"}, {}},
+        {"drawn in itself, other case", "tahoma", "Tahoma", {"Arial"}, {}},
+        {"an alias drawn in a sans of the list", "MS Shell Dlg 2", "Tahoma", {"Arial"}, {}},
+        {"an alias drawn in a serif",
+         "MS Shell Dlg",
+         "C059",
+         {"Verdana", "Arial", "Tahoma"},
          "Tahoma"},
-        {"missing: installed spelling kept", "Segoe UI", {"liberation sans", "Serif"},
+        {"the usable spelling is kept",
+         "MS Shell Dlg",
+         "Serif",
+         {"liberation sans"},
          "liberation sans"},
-        {"missing, no sans installed", "Segoe UI", {"Times New Roman"}, {}},
-        {"nothing installed", "Segoe UI", {}, {}},
+        {"no sans usable", "MS Shell Dlg", "C059", {"Times New Roman"}, {}},
+        {"nothing usable", "MS Shell Dlg", "C059", {}, {}},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(SansFallbackFamily(c.defaultFamily, c.installed), c.expected) << c.name;
+        EXPECT_EQ(SansFallbackFamily(c.defaultFamily, c.resolved, c.usable), c.expected) << c.name;
 }
