@@ -2,7 +2,8 @@
 ;   makensis -DVERSION=0.1 -DEXE=morvish.exe -DREADME=README.txt -DLICENCE=LICENCE.txt
 ;            -DOUTFILE=MorvishPad-0.1-setup.exe installer.nsi
 ; A silent install or uninstall: MorvishPad-<version>-setup.exe /S, uninstall.exe /S.
-Unicode true
+; A 64-bit installer, as the program is: it runs where only 64-bit programs run.
+Target amd64-unicode
 SetCompressor /SOLID lzma
 
 !define PRODUCT "Morvish pad"
