@@ -8,10 +8,14 @@
 #include "midi/TMidiOutput.h"
 
 #include <QComboBox>
+#include <QLoggingCategory>
 #include <QSignalBlocker>
 #include <QWidget>
 
 namespace {
+
+// What the boxes list, for a look from outside the window (QT_LOGGING_RULES).
+Q_LOGGING_CATEGORY(deviceBoxes, "morvish.devices", QtWarningMsg)
 
 const QString VirtualPort = QLatin1String(DeviceNames::VirtualPort);
 constexpr const char* NoController = "(none)";
@@ -296,4 +300,8 @@ void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString
     else if (!shown.isEmpty())
         hint += QStringLiteral(": ") + shown;
     box->setToolTip(hint);
+    qCDebug(deviceBoxes, "%s box: %lld entries [%s], shown \"%s\"; %s", qUtf8Printable(kind),
+            static_cast<long long>(entries.size()),
+            qUtf8Printable(QStringList(devices).join(QLatin1String(", "))), qUtf8Printable(shown),
+            qUtf8Printable(hint));
 }

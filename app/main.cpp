@@ -8,7 +8,22 @@
 #include <cstdio>
 #include <cstdlib>
 
+#ifdef Q_OS_WIN
+#include <windows.h>
+#endif
+
 namespace {
+// A window program on Windows has no console: what --help and --version print goes to the
+// console it was started from, unless its output is already taken (a pipe or a file).
+void PrintToStartingConsole() {
+#ifdef Q_OS_WIN
+    if (GetStdHandle(STD_OUTPUT_HANDLE) == nullptr && AttachConsole(ATTACH_PARENT_PROCESS)) {
+        [[maybe_unused]] FILE* out = std::freopen("CONOUT$", "w", stdout);
+        [[maybe_unused]] FILE* err = std::freopen("CONOUT$", "w", stderr);
+    }
+#endif
+}
+
 // Qt aborts with a long message when there is no display; say plainly what to do instead.
 bool displayAvailable() {
 #if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
@@ -25,6 +40,7 @@ bool displayAvailable() {
 } // namespace
 
 int main(int argc, char** argv) {
+    PrintToStartingConsole();
     if (const auto exitCode = CommandLine::HandleInfoOptions(argc, argv))
         return *exitCode;
     if (!displayAvailable()) {
@@ -34,11 +50,13 @@ int main(int argc, char** argv) {
                      argv[0]);
         return 1;
     }
+#if defined(Q_OS_LINUX) || defined(Q_OS_FREEBSD)
     // Chosen before Qt starts: on a Wayland session with XWayland the program runs on X11, so
     // a drag can put the pointer back where it was pressed.
     if (const QString platform = DisplayPlatform::Choose(DisplayPlatform::FromProcess());
         !platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+#endif
     TApplication application(argc, argv);
     CommandLine::SetProgramNames();
     TApplication::setDesktopFileName(QLatin1String(CommandLine::DesktopFileName));

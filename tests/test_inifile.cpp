@@ -130,9 +130,11 @@ TEST(IniFileOnDisk, FirstWriteCreatesTheFileAndKeepsPermissionsLater) {
     ini.WriteString("patch", "bass 1", "7F");
     EXPECT_EQ(ini.ReadSection("patch"), QStringList{"Bass 1"});
     EXPECT_EQ(ini.ReadString("patch", "BASS 1", ""), "7F");
+#ifndef Q_OS_WIN // Windows files have no group or other bits to keep.
     // The "User" bits describe the caller, not the file.
     const auto fileBits = QFile::Permissions(0x7077);
     EXPECT_EQ(QFile::permissions(ini.FileName()) & fileBits, permissions);
+#endif
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList{"morvish.lib"});
 }
 

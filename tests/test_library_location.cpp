@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -11,7 +12,8 @@
 
 namespace {
 
-// A program folder and a private data home (XDG_DATA_HOME) for one case.
+// A program folder and a private data home for one case: XDG_DATA_HOME, or on Windows (which
+// has no such variable) Qt's test folders.
 class LibraryLocationTest : public ::testing::Test {
 protected:
     void SetUp() override {
@@ -21,8 +23,24 @@ protected:
         oldDataHome = qgetenv("XDG_DATA_HOME");
         hadDataHome = qEnvironmentVariableIsSet("XDG_DATA_HOME");
         qputenv("XDG_DATA_HOME", root.filePath(QStringLiteral("data")).toLocal8Bit());
+#ifdef Q_OS_WIN
+        QStandardPaths::setTestModeEnabled(true);
+#endif
+    }
+    QString dataHome() const {
+#ifdef Q_OS_WIN
+        // The folder that holds the program's data folder.
+        return QFileInfo(QDir::cleanPath(
+                             QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)))
+            .path();
+#else
+        return root.filePath(QStringLiteral("data"));
+#endif
     }
     void TearDown() override {
+#ifdef Q_OS_WIN
+        QStandardPaths::setTestModeEnabled(false);
+#endif
         if (hadDataHome)
             qputenv("XDG_DATA_HOME", oldDataHome);
         else
@@ -74,8 +92,7 @@ TEST_F(LibraryLocationTest, UnwritableFolderWithoutLibraryFallsBackToTheCreatedD
     EXPECT_EQ(choice.why, LibraryLocation::Why::DataFolder);
     EXPECT_EQ(choice.folder,
               QDir::cleanPath(QStandardPaths::writableLocation(QStandardPaths::AppDataLocation)));
-    EXPECT_TRUE(choice.folder.startsWith(root.filePath(QStringLiteral("data")) + '/'))
-        << choice.folder.toStdString();
+    EXPECT_TRUE(choice.folder.startsWith(dataHome() + '/')) << choice.folder.toStdString();
     EXPECT_TRUE(QDir(choice.folder).exists());
     EXPECT_TRUE(LibraryLocation::CanCreateFilesIn(choice.folder));
 }
@@ -117,7 +134,7 @@ TEST_F(LibraryLocationTest, InstalledProgramsUseTheDataFolderEvenWhenTheirFolder
     putLibrary();
     const auto installed = LibraryLocation::Choose(program, true, prefix);
     EXPECT_EQ(installed.why, W::InstalledProgram);
-    EXPECT_TRUE(installed.folder.startsWith(root.filePath(QStringLiteral("data")) + '/'));
+    EXPECT_TRUE(installed.folder.startsWith(dataHome() + '/'));
     // The same folder run as a portable copy keeps the library beside it.
     const auto portable = LibraryLocation::Choose(program, true, QStringLiteral("/usr/local"));
     EXPECT_EQ(portable.why, W::ExistingLibrary);

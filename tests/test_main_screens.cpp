@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 
@@ -11,8 +12,11 @@
 #include <cstring>
 
 int main(int argc, char** argv) {
-    QTemporaryDir folder;
-    const QString config = folder.filePath(QStringLiteral("screens.json"));
+    // In the working folder, named relatively: the platform's arguments are split at colons,
+    // so a path with a drive letter ("C:/...") cannot be one.
+    QTemporaryDir folder(QStringLiteral("screens-XXXXXX"));
+    const QString config =
+        QDir::current().relativeFilePath(folder.filePath(QStringLiteral("screens.json")));
     QFile file(config);
     if (!folder.isValid() || !file.open(QIODevice::WriteOnly))
         return 2;
@@ -24,7 +28,7 @@ int main(int argc, char** argv) {
     // Only the offscreen platform can be given its screens; another one is used as it is.
     const char* platform = std::getenv("QT_QPA_PLATFORM");
     if (!platform || std::strcmp(platform, "offscreen") == 0)
-        setenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit().constData(), 1);
+        qputenv("QT_QPA_PLATFORM", ("offscreen:configfile=" + config).toLocal8Bit());
     TApplication app(argc, argv);
     testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QSet>
 #include <QTemporaryDir>
 
@@ -106,7 +107,12 @@ struct Damaged {
 class SetupFileDamaged : public testing::TestWithParam<Damaged> {};
 
 TEST_P(SetupFileDamaged, IsRefusedNamingTheFileAndTheLine) {
-    EXPECT_EQ(ParseError(GetParam().text), QString::fromUtf8(GetParam().message));
+    // The file is named as the system writes paths (on Windows "Z:\setups\a.morvish").
+    const QString path = QStringLiteral("/setups/a.morvish");
+    const QString expected =
+        QString::fromUtf8(GetParam().message)
+            .replace(path, QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath()));
+    EXPECT_EQ(ParseError(GetParam().text), expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(

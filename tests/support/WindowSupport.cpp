@@ -19,6 +19,14 @@ QString keyPath(const char* key) {
 
 void UseSettingsFolder(const QString& folder) {
     QSettings::setPath(QSettings::NativeFormat, QSettings::UserScope, folder);
+#ifdef Q_OS_WIN
+    // The native settings are in the registry, whatever the folder: a new folder starts with
+    // no settings, as a new settings file would; the same folder again keeps them.
+    static QString last;
+    if (folder != last)
+        ClearSettings();
+    last = folder;
+#endif
 }
 
 void StoreSetting(const char* key, const QString& value) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QFile>
+#include <QFileInfo>
 #include <QString>
 
 #ifdef __linux__
@@ -12,10 +13,15 @@
 
 // Makes a file or folder unwritable until destroyed. Root ignores permission bits, so as root
 // the immutable attribute (chattr +i) stands in for them: it refuses writes, renames and new
-// files even to root. Active() tells whether the protection could be applied.
+// files even to root. On Windows only a file can be protected: a folder's read-only attribute
+// does not stop new files in it. Active() tells whether the protection could be applied.
 class WriteProtection {
 public:
     explicit WriteProtection(const QString& path) : path_(path) {
+#ifdef Q_OS_WIN
+        if (QFileInfo(path).isDir())
+            return;
+#endif
         if (IsRoot()) {
             immutable_ = true;
             active_ = SetImmutable(true);
@@ -36,7 +42,9 @@ public:
     }
     WriteProtection(const WriteProtection&) = delete;
     WriteProtection& operator=(const WriteProtection&) = delete;
-    bool Active() const { return active_; }
+    bool Active() const {
+        return active_;
+    }
 
 private:
     static bool IsRoot() {
