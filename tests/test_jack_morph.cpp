@@ -14,6 +14,7 @@
 #include <QAction>
 #include <QComboBox>
 #include <QLabel>
+#include <QPushButton>
 #include <QSlider>
 
 #include <cstdio>
@@ -87,6 +88,7 @@ TEST_F(JackMorph, AFastDragWithTheLimitOnKeepsTheBudgetAndEndsAtTheLastPosition)
     morph->SetTarget(Morph::AllGroups);
     QTest::keyClick(morph->kindBox[1], Qt::Key_End); // the last kind: a setup file
     ASSERT_EQ(morph->kindBox[1]->currentIndex(), MorphWindow::KindSetup);
+    QTest::keyClick(morph->fileButton[1], Qt::Key_Space);
     ASSERT_EQ(morph->statusLine->text(), "Morphs all groups from the sound now to loud.morvish.");
 
     // 0 to 100 % in 1 % steps, a millisecond apart: far more than the cable carries. On a
