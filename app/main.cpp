@@ -57,6 +57,15 @@ int main(int argc, char** argv) {
         !platform.isEmpty())
         qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
 #endif
+#ifdef Q_OS_WIN
+    // Wine's ntdll exports its version; Windows' own does not.
+    const HMODULE ntdll = GetModuleHandleW(L"ntdll.dll");
+    const bool underWine = ntdll && GetProcAddress(ntdll, "wine_get_version");
+    if (const QString platform =
+            DisplayPlatform::ChooseOnWindows(underWine, qEnvironmentVariable("QT_QPA_PLATFORM"));
+        !platform.isEmpty())
+        qputenv("QT_QPA_PLATFORM", platform.toLocal8Bit());
+#endif
     TApplication application(argc, argv);
     CommandLine::SetProgramNames();
     TApplication::setDesktopFileName(QLatin1String(CommandLine::DesktopFileName));

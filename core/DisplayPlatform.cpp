@@ -17,6 +17,12 @@ QString Choose(const Environment& environment) {
     return QStringLiteral("xcb;wayland");
 }
 
+QString ChooseOnWindows(bool underWine, const QString& qpaPlatform) {
+    if (!underWine || !qpaPlatform.isEmpty())
+        return {};
+    return QStringLiteral("windows:fontengine=freetype");
+}
+
 bool CanMovePointer(const QString& platformName) {
     return !platformName.startsWith(QLatin1String("wayland"), Qt::CaseInsensitive);
 }

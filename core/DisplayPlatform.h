@@ -20,6 +20,11 @@ Environment FromProcess();
 // named is kept.
 QString Choose(const Environment& environment);
 
+// The platform to ask Qt for on Windows, or empty to leave it to Qt. Under Wine, Qt's
+// DirectWrite text leaves out some glyphs (a capital I among them), so text is drawn with
+// Qt's own FreeType there; a platform the user named is kept.
+QString ChooseOnWindows(bool underWine, const QString& qpaPlatform);
+
 // Whether the program can move the pointer on this platform (Qt's platform name). Wayland
 // lets no client move it.
 bool CanMovePointer(const QString& platformName);

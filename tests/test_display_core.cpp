@@ -30,6 +30,12 @@ TEST(DisplayPlatform, WaylandWithXWaylandRunsOnX11UnlessTheUserChose) {
     }
 }
 
+TEST(DisplayPlatform, UnderWineTextIsDrawnWithFreeTypeUnlessTheUserChose) {
+    EXPECT_EQ(DisplayPlatform::ChooseOnWindows(true, {}), "windows:fontengine=freetype");
+    EXPECT_EQ(DisplayPlatform::ChooseOnWindows(true, "offscreen"), QString());
+    EXPECT_EQ(DisplayPlatform::ChooseOnWindows(false, {}), QString());
+}
+
 TEST(DisplayPlatform, OnlyWaylandKeepsThePointerWhereItIs) {
     for (const char* name : {"wayland", "wayland-egl", "Wayland"})
         EXPECT_FALSE(DisplayPlatform::CanMovePointer(QLatin1String(name))) << name;
