@@ -84,14 +84,7 @@ void DeviceBoxes::ChooseController(const QString& name) {
         input_.Relist();
         controller_->Relist();
     }
-    if (name == VirtualPort) {
-        if (system_.offersVirtualPorts())
-            controller_->OpenVirtual();
-    } else if (const QString device = listedAs(controller_->DeviceNames(), name);
-               !device.isEmpty()) {
-        controllerChoice_ = device;
-        controller_->OpenByName(device);
-    }
+    openOn(*controller_, controllerChoice_);
     if (controller_->IsOpen())
         controller_->Start();
     showController();
@@ -168,15 +161,36 @@ void DeviceBoxes::ChooseInput(const QString& name) {
     if (system_.reachable())
         input_.Relist();
     inChoice_ = name;
-    if (name == VirtualPort) {
-        if (system_.offersVirtualPorts())
-            input_.OpenVirtual();
-    } else if (const QString device = listedAs(input_.DeviceNames(), name); !device.isEmpty()) {
-        inChoice_ = device;
-        input_.OpenByName(device);
-    }
+    openOn(input_, inChoice_);
     input_.Start();
     showInput();
+}
+
+void DeviceBoxes::openOn(TMidiInput& port, QString& choice) {
+    if (choice == VirtualPort) {
+        if (system_.offersVirtualPorts())
+            port.OpenVirtual();
+    } else if (const QString device = listedAs(port.DeviceNames(), choice); !device.isEmpty()) {
+        choice = device;
+        port.OpenByName(device);
+    }
+}
+
+bool DeviceBoxes::reconnectInput(TMidiInput& port, QString& choice) {
+    if (choice.isEmpty() || choice == VirtualPort)
+        return true;
+    const QString device = listedAs(port.DeviceNames(), choice);
+    if (device.isEmpty()) {
+        port.Close();
+        return true;
+    }
+    if (port.IsOpen() && port.ProductName() == device)
+        return true;
+    choice = device;
+    if (!port.OpenByName(device))
+        return false;
+    port.Start();
+    return true;
 }
 
 void DeviceBoxes::Refresh() {
@@ -215,30 +229,10 @@ void DeviceBoxes::reconnect() {
             failed = !output_.IsOpen();
         }
     }
-    if (!inChoice_.isEmpty() && inChoice_ != VirtualPort) {
-        const QString device = listedAs(input_.DeviceNames(), inChoice_);
-        if (device.isEmpty()) {
-            input_.Close();
-        } else if (!input_.IsOpen() || input_.ProductName() != device) {
-            inChoice_ = device;
-            if (input_.OpenByName(device))
-                input_.Start();
-            else
-                failed = true;
-        }
-    }
-    if (controller_ && !controllerChoice_.isEmpty() && controllerChoice_ != VirtualPort) {
-        const QString device = listedAs(controller_->DeviceNames(), controllerChoice_);
-        if (device.isEmpty()) {
-            controller_->Close();
-        } else if (!controller_->IsOpen() || controller_->ProductName() != device) {
-            controllerChoice_ = device;
-            if (controller_->OpenByName(device))
-                controller_->Start();
-            else
-                failed = true;
-        }
-    }
+    if (!reconnectInput(input_, inChoice_))
+        failed = true;
+    if (controller_ && !reconnectInput(*controller_, controllerChoice_))
+        failed = true;
     if (!failed) {
         retries_ = 0;
     } else if (retries_ < RetryLimit) {

@@ -68,6 +68,12 @@ public:
 
 private:
     void reconnect();
+    // Opens an input on the device `choice` names as that device is listed now (the program's
+    // own port for the virtual one); `choice` takes the name it is listed under.
+    void openOn(TMidiInput& port, QString& choice);
+    // Brings an input chosen by name back onto its device: closed while the device is not
+    // listed, opened and started once it is. False when it is listed but would not open.
+    bool reconnectInput(TMidiInput& port, QString& choice);
     void showOutput();
     void showInput();
     void showController();

@@ -23,12 +23,27 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <functional>
 #include <utility>
 
 namespace {
 
 QString amountText(Mutation::Amount amount) {
     return QStringLiteral("%1 (%2 %)").arg(Mutation::Name(amount)).arg(Mutation::Percent(amount));
+}
+
+// One checkable item for each amount in `menu`, one of them checked at a time; choosing one
+// runs `run` with its amount. The items go into `actions`, in the amounts' order.
+void addAmountItems(QMenu* menu, QObject* owner, std::vector<QAction*>& actions,
+                    const std::function<void(Mutation::Amount)>& run) {
+    auto* amounts = new QActionGroup(owner);
+    for (const Mutation::Amount amount : Mutation::Amounts) {
+        QAction* action = menu->addAction(amountText(amount));
+        action->setCheckable(true);
+        amounts->addAction(action);
+        QObject::connect(action, &QAction::triggered, owner, [run, amount] { run(amount); });
+        actions.push_back(action);
+    }
 }
 
 } // namespace
@@ -41,15 +56,9 @@ void TForm1::buildSoundDesignItems() {
             guarded([this] { MutateClick(mutateAmount_); }));
     MutateBy1 = PopupMenu1->addMenu(QStringLiteral("Mutate by"));
     MutateBy1->setObjectName(QStringLiteral("MutateBy1"));
-    auto* amounts = new QActionGroup(this);
-    for (const Mutation::Amount amount : Mutation::Amounts) {
-        QAction* action = MutateBy1->addAction(amountText(amount));
-        action->setCheckable(true);
-        amounts->addAction(action);
-        connect(action, &QAction::triggered, this,
-                guarded([this, amount] { MutateClick(amount); }));
-        MutateActions.push_back(action);
-    }
+    addAmountItems(MutateBy1, this, MutateActions, [this](Mutation::Amount amount) {
+        HandlerErrors::Guard(*prompts_, [&] { MutateClick(amount); });
+    });
     Explore1 = PopupMenu1->addAction(QStringLiteral("Explore…"));
     Explore1->setObjectName(QStringLiteral("Explore1"));
     connect(Explore1, &QAction::triggered, this, guarded([this] { ExploreClick(); }));
@@ -58,15 +67,9 @@ void TForm1::buildSoundDesignItems() {
 void TForm1::buildMutateAllMenu(QMenu* midi) {
     MutateAllMenu = midi->addMenu(QStringLiteral("Mutate all groups"));
     MutateAllMenu->setObjectName(QStringLiteral("MutateAllMenu"));
-    auto* amounts = new QActionGroup(this);
-    for (const Mutation::Amount amount : Mutation::Amounts) {
-        QAction* action = MutateAllMenu->addAction(amountText(amount));
-        action->setCheckable(true);
-        amounts->addAction(action);
-        connect(action, &QAction::triggered, this,
-                guarded([this, amount] { MutateAllClick(amount); }));
-        MutateAllActions.push_back(action);
-    }
+    addAmountItems(MutateAllMenu, this, MutateAllActions, [this](Mutation::Amount amount) {
+        HandlerErrors::Guard(*prompts_, [&] { MutateAllClick(amount); });
+    });
     showSoundDesignItems();
 }
 

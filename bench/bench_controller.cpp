@@ -2,6 +2,7 @@
 // 2 s from another thread, with the DIN limit on and off. Prints the longest gap in the
 // window's event handling, what was sent (sequences, the most bytes in any 100 ms and in any
 // second), the controller messages lost on the way in, and whether the last value arrived.
+#include "EventGap.h"
 #include "WireBudget.h"
 
 #include "app/DeviceBoxes.h"
@@ -14,8 +15,6 @@
 #include "support/WindowSupport.h"
 
 #include <QAction>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -59,14 +58,7 @@ void benchFlood(bool limited) {
         wire.push_back({Clock::now(), b[0], b[1], b[2]});
     });
 
-    qint64 longestGap = 0;
-    QElapsedTimer sinceLast;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceLast.nsecsElapsed());
-        sinceLast.restart();
-    });
+    EventGap gap;
 
     constexpr int PerSecond = 10'000;
     constexpr long long Total = 2 * PerSecond;
@@ -85,8 +77,7 @@ void benchFlood(bool limited) {
         }
         done = true;
     });
-    sinceLast.start();
-    tick.start();
+    gap.Start();
     const auto begin = Clock::now();
     while (!done.load())
         QCoreApplication::processEvents();
@@ -95,7 +86,7 @@ void benchFlood(bool limited) {
     // What still waits: the last pass, and the pacer's line.
     while (Clock::now() < floodEnd + 50ms || form.MidiPacer->Waiting())
         QCoreApplication::processEvents();
-    tick.stop();
+    gap.Stop();
     const double seconds = std::chrono::duration<double>(floodEnd - begin).count();
 
     const auto sequences =
@@ -107,8 +98,8 @@ void benchFlood(bool limited) {
                 "bytes in 100 ms %d, in 1 s %d; last value arrived: %s\n",
                 limited ? "on " : "off", Total, seconds,
                 static_cast<unsigned long long>(form.ControllerInput1->DroppedCount()),
-                static_cast<double>(longestGap) / 1e6, static_cast<long long>(sequences),
-                mostBytesIn(wire, 100ms), mostBytesIn(wire, 1s), lastArrived ? "yes" : "NO");
+                gap.LongestMs(), static_cast<long long>(sequences), mostBytesIn(wire, 100ms),
+                mostBytesIn(wire, 1s), lastArrived ? "yes" : "NO");
     form.MidiPacer->SetTap(nullptr);
 }
 

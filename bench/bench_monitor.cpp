@@ -5,6 +5,7 @@
 //   wire, and whether the last value of every parameter arrived;
 //   the monitor open against a flood of 500,000 incoming events a second: the longest gap
 //   in the window's event handling.
+#include "EventGap.h"
 #include "WireBudget.h"
 
 #include "app/MidiMonitor.h"
@@ -20,8 +21,6 @@
 
 #include <QAction>
 #include <QComboBox>
-#include <QElapsedTimer>
-#include <QTimer>
 
 #include <algorithm>
 #include <atomic>
@@ -114,15 +113,7 @@ void benchMonitorFlood() {
     form.MonitorAction->trigger();
     QCoreApplication::processEvents();
 
-    // The window's event handling: a timer that wants to run every millisecond.
-    qint64 longestGap = 0;
-    QElapsedTimer sinceLast;
-    QTimer tick;
-    tick.setInterval(1);
-    QObject::connect(&tick, &QTimer::timeout, [&] {
-        longestGap = std::max(longestGap, sinceLast.nsecsElapsed());
-        sinceLast.restart();
-    });
+    EventGap gap;
 
     constexpr int EventsPerSecond = 500'000;
     constexpr auto FloodTime = 2s;
@@ -144,20 +135,19 @@ void benchMonitorFlood() {
         }
         delivered = n;
     });
-    sinceLast.start();
-    tick.start();
+    gap.Start();
     const auto begin = Clock::now();
     runUntil(begin + FloodTime);
     stop = true;
     flood.join();
-    tick.stop();
+    gap.Stop();
     const double seconds = std::chrono::duration<double>(Clock::now() - begin).count();
     std::printf("monitor under a flood of %.0f events/s in for %.1f s (%llu dropped by the full "
                 "input queue): longest gap in the window's event handling %.1f ms; %d lines "
                 "listed\n",
                 static_cast<double>(delivered.load()) / seconds, seconds,
-                static_cast<unsigned long long>(form.MidiInput1->DroppedCount()),
-                static_cast<double>(longestGap) / 1e6, form.Monitor->Lines().rowCount());
+                static_cast<unsigned long long>(form.MidiInput1->DroppedCount()), gap.LongestMs(),
+                form.Monitor->Lines().rowCount());
 }
 
 } // namespace
