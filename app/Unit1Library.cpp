@@ -5,9 +5,11 @@
 
 #include "app/HelpWindows.h"
 #include "app/LibraryBoxes.h"
+#include "controls/EditHistory.h"
 #include "controls/LibraryWindow.h"
 #include "controls/TParamGroup.h"
 #include "core/IniFile.h"
+#include "core/LibraryStep.h"
 #include "core/LibraryStore.h"
 #include "core/LibraryWatcher.h"
 
@@ -130,6 +132,15 @@ void TForm1::ManageLibraryClick() {
         LibraryManager->setWindowFlag(Qt::Window);
         // Undo and redo of the program's steps (a recall among them) work from it as from here.
         LibraryManager->addActions({UndoAction, RedoAction});
+        // Its changes of the file are steps of that history too.
+        LibraryManager->RecordChanges([this](const QString& text,
+                                             const LibraryStore::Written& written) {
+            const LibraryStep step(libraryWatcher_->path(), text, written.before, written.after);
+            history_->PushOther(text, [this, step](bool forward) {
+                forward ? step.Redo() : step.Undo();
+                libraryWatcher_->checkNow(true);
+            });
+        });
     }
     // The file may have changed while no notice could reach the watcher.
     libraryWatcher_->checkNow();

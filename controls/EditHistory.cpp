@@ -8,9 +8,10 @@
 // happened when it is pushed, so its first redo does nothing.
 class TEditHistory::Command : public QUndoCommand {
 public:
-    Command(TEditHistory& owner, const ParameterModel::Step& step, std::function<void()> along)
-        : QUndoCommand(step.text), owner_(owner), changes_(step.changes), along_(std::move(along)) {
-    }
+    Command(TEditHistory& owner, const ParameterModel::Step& step, std::function<void()> along,
+            std::function<void(bool undone)> follow)
+        : QUndoCommand(step.text), owner_(owner), changes_(step.changes), along_(std::move(along)),
+          follow_(std::move(follow)) {}
 
     void undo() override { replay(false); }
     void redo() override {
@@ -24,11 +25,43 @@ private:
         if (along_)
             along_();
         owner_.replay(text(), changes_, forward);
+        if (follow_)
+            follow_(!forward);
     }
 
     TEditHistory& owner_;
     std::vector<ParameterModel::Change> changes_;
     std::function<void()> along_;
+    std::function<void(bool undone)> follow_;
+    bool done_ = true;
+};
+
+// A step of something else than the values. A refused replay marks the step obsolete, which
+// makes the stack drop it where it stands.
+class TEditHistory::Other : public QUndoCommand {
+public:
+    Other(TEditHistory& owner, const QString& text, std::function<void(bool forward)> replay)
+        : QUndoCommand(text), owner_(owner), replay_(std::move(replay)) {}
+
+    void undo() override { run(false); }
+    void redo() override {
+        if (std::exchange(done_, false))
+            return;
+        run(true);
+    }
+
+private:
+    void run(bool forward) {
+        try {
+            replay_(forward);
+        } catch (...) {
+            owner_.failure_ = std::current_exception();
+            setObsolete(true);
+        }
+    }
+
+    TEditHistory& owner_;
+    std::function<void(bool forward)> replay_;
     bool done_ = true;
 };
 
@@ -41,7 +74,13 @@ TEditHistory::TEditHistory(ParameterModel& model, SendFunction send)
 
 void TEditHistory::push(const ParameterModel::Step& step) {
     if (!replaying_ && step.origin != ChangeOrigin::Instrument)
-        stack_.push(new Command(*this, step, std::exchange(along_, {})));
+        stack_.push(
+            new Command(*this, step, std::exchange(along_, {}), std::exchange(follow_, {})));
+}
+
+void TEditHistory::PushOther(const QString& text, std::function<void(bool forward)> replay) {
+    model_.closeEdit();
+    stack_.push(new Other(*this, text, std::move(replay)));
 }
 
 void TEditHistory::Undo() {

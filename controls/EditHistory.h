@@ -34,9 +34,19 @@ public:
     // put back, on each undo and each redo (a switch between two sounds switches back). Null
     // drops an action that no step took (the command changed nothing).
     void AlongNextStep(std::function<void()> action) { along_ = std::move(action); }
+    // The next step the model finishes calls `follow` on each undo and each redo, after the
+    // step's values are put back, with whether it was undone. Null drops it, as above.
+    void FollowNextStep(std::function<void(bool undone)> follow) { follow_ = std::move(follow); }
+
+    // A step that is not one of the values (a change of the library file), already made: undo
+    // and redo call `replay` with whether to go forward. It sends nothing. A `replay` that
+    // throws refuses the step: it is taken off the history, and the error is thrown by the
+    // Undo or Redo that met it.
+    void PushOther(const QString& text, std::function<void(bool forward)> replay);
 
 private:
     class Command;
+    class Other;
 
     void push(const ParameterModel::Step& step);
     void replay(const QString& text, const std::vector<ParameterModel::Change>& changes,
@@ -47,6 +57,7 @@ private:
     SendFunction send_;
     QUndoStack stack_;
     std::function<void()> along_;
+    std::function<void(bool undone)> follow_;
     bool replaying_ = false;
     std::exception_ptr failure_;
 };

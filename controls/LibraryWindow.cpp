@@ -348,15 +348,22 @@ void LibraryWindow::contentsChanged() {
     keptFocus_.clear();
 }
 
-bool LibraryWindow::edit(const std::function<QByteArray(const QByteArray&)>& change) {
+std::optional<LibraryStore::Written>
+LibraryWindow::edit(const std::function<QByteArray(const QByteArray&)>& change) {
+    std::optional<LibraryStore::Written> written;
     try {
-        LibraryStore::Edit(watcher_.path(), change);
+        written = LibraryStore::Edit(watcher_.path(), change);
     } catch (const std::exception& error) {
         prompts_.Error(error);
-        return false;
+        return std::nullopt;
     }
     watcher_.checkNow(true);
-    return true;
+    return written;
+}
+
+void LibraryWindow::record(const QString& text, const LibraryStore::Written& written) {
+    if (changed_ && written.before != written.after)
+        changed_(text, written);
 }
 
 void LibraryWindow::say(const QString& text) {
@@ -380,8 +387,11 @@ void LibraryWindow::rename(const QString& from, const QString& to) {
         if (!prompts_.AskUser(held + QLatin1String(OverwriteQuestion), 1))
             return;
     }
-    if (!edit([&](const QByteArray& bytes) { return PatchLibrary::Renamed(bytes, from, to); }))
+    const auto written =
+        edit([&](const QByteArray& bytes) { return PatchLibrary::Renamed(bytes, from, to); });
+    if (!written)
         return;
+    record(QStringLiteral("Rename \"%1\" to \"%2\"").arg(from, to), *written);
     // The renamed patch stays chosen and in sight, even when its new name leaves the filter.
     if (!Select({to}) && !filterBox->text().isEmpty()) {
         filterBox->clear();
@@ -403,9 +413,14 @@ void LibraryWindow::DeleteSelected() {
         if (!prompts_.AskUser(question, 1))
             return;
     }
-    if (edit([&](const QByteArray& bytes) { return PatchLibrary::Removed(bytes, names); }))
-        say(names.size() == 1 ? QStringLiteral("Deleted \"%1\".").arg(names.front())
-                              : QStringLiteral("Deleted %1 patches.").arg(names.size()));
+    const auto written =
+        edit([&](const QByteArray& bytes) { return PatchLibrary::Removed(bytes, names); });
+    if (!written)
+        return;
+    const QString what = names.size() == 1 ? QStringLiteral("\"%1\"").arg(names.front())
+                                           : QStringLiteral("%1 patches").arg(names.size());
+    record(QStringLiteral("Delete ") + what, *written);
+    say(QStringLiteral("Deleted %1.").arg(what));
 }
 
 void LibraryWindow::DuplicateCurrent() {
@@ -414,10 +429,12 @@ void LibraryWindow::DuplicateCurrent() {
     if (name.isEmpty())
         return;
     QString copy;
-    if (!edit(
-            [&](const QByteArray& bytes) { return PatchLibrary::Duplicated(bytes, name, &copy); }))
+    const auto written =
+        edit([&](const QByteArray& bytes) { return PatchLibrary::Duplicated(bytes, name, &copy); });
+    if (!written)
         return;
     if (!copy.isEmpty()) {
+        record(QStringLiteral("Duplicate \"%1\" as \"%2\"").arg(name, copy), *written);
         Select({copy});
         say(QStringLiteral("Duplicated \"%1\" as \"%2\".").arg(name, copy));
     }
@@ -476,12 +493,16 @@ void LibraryWindow::mergeInto(const QString& path, const std::vector<PatchLibrar
     // library itself by its file.
     const QString exportFile = path == watcher_.path() ? QString() : Native(path);
     PatchLibrary::MergeResult result;
+    LibraryStore::Written written;
     try {
-        result = LibraryStore::Merge(path, incoming, [&](const QString&, const QString& held) {
-            // A change of the file while the question is open is taken in after it.
-            const LibraryWatcher::Hold hold(&watcher_);
-            return questions_.AskClash(held, exportFile);
-        });
+        result = LibraryStore::Merge(
+            path, incoming,
+            [&](const QString&, const QString& held) {
+                // A change of the file while the question is open is taken in after it.
+                const LibraryWatcher::Hold hold(&watcher_);
+                return questions_.AskClash(held, exportFile);
+            },
+            &written);
     } catch (const std::exception& error) {
         prompts_.Error(error);
         return;
@@ -490,6 +511,11 @@ void LibraryWindow::mergeInto(const QString& path, const std::vector<PatchLibrar
         return;
     watcher_.checkNow(true);
     const int taken = result.added + result.replaced + result.keptBoth;
+    // An export writes another file: only a change of the library is a step.
+    if (exportFile.isEmpty())
+        record(taken == 1 ? QStringLiteral("Import 1 patch")
+                          : QStringLiteral("Import %1 patches").arg(taken),
+               written);
     say(QString::fromLatin1(MergeSummary)
             .arg(done)
             .arg(taken)

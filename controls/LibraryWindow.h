@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/LibraryStore.h"
 #include "core/PatchLibrary.h"
 #include "core/PatchListModel.h"
 
@@ -9,6 +10,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 
 class LibraryQuestions;
 class LibraryWatcher;
@@ -29,11 +31,17 @@ class LibraryWindow : public QDialog {
 public:
     // Puts the patch `name` into the group at `groupIndex` (the parameter map's order).
     using Recall = std::function<void(const QString& name, int groupIndex)>;
+    // A change of the library file made here, named as its undo step ("Delete 3 patches"), with
+    // the file's bytes before and after it.
+    using Changed = std::function<void(const QString& text, const LibraryStore::Written& written)>;
 
     LibraryWindow(PatchListModel& model, LibraryWatcher& watcher, Prompts& prompts,
                   LibraryQuestions& questions, Recall recall, QWidget* parent = nullptr);
 
     PatchListModel& Model() { return model_; }
+    // Each change of the library file that a command here makes (delete, rename, duplicate,
+    // import) goes to `changed`.
+    void RecordChanges(Changed changed) { changed_ = std::move(changed); }
     PatchFilterModel& Filter() { return filter_; }
 
     // The commands act only on chosen (selected) patches. Rename, Duplicate and Recall take the
@@ -82,8 +90,12 @@ private:
     void contentsAboutToChange();
     void contentsChanged();
     void rename(const QString& from, const QString& to);
-    // One write of the library; true when it was written. An error goes to the error box.
-    bool edit(const std::function<QByteArray(const QByteArray&)>& change);
+    // One write of the library; what was written, or nothing after an error, which goes to the
+    // error box.
+    std::optional<LibraryStore::Written>
+    edit(const std::function<QByteArray(const QByteArray&)>& change);
+    // A change that altered the file goes to the history as the step `text`.
+    void record(const QString& text, const LibraryStore::Written& written);
     // Merges `incoming` into the library at `path`, asking about clashes first; the summary
     // goes to the status line and the invalid entries to one box.
     void mergeInto(const QString& path, const std::vector<PatchLibrary::Patch>& incoming,
@@ -97,6 +109,7 @@ private:
     Prompts& prompts_;
     LibraryQuestions& questions_;
     Recall recall_;
+    Changed changed_;
     PatchListModel& model_;
     PatchFilterModel filter_;
     QStringList keptChoice_; // the current patch first, then the other selected ones

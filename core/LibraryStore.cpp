@@ -9,6 +9,7 @@
 #include <QLockFile>
 
 #include <optional>
+#include <utility>
 
 namespace LibraryStore {
 
@@ -64,7 +65,8 @@ Result Store(IniFile& file, const QString& name, const std::function<QString()>&
     return result;
 }
 
-void Edit(const QString& path, const std::function<QByteArray(const QByteArray& bytes)>& change) {
+Written Edit(const QString& path,
+             const std::function<QByteArray(const QByteArray& bytes)>& change) {
     Lock lock(path);
     QByteArray old;
     if (QFileInfo::exists(path)) {
@@ -73,14 +75,15 @@ void Edit(const QString& path, const std::function<QByteArray(const QByteArray& 
             IniFile::ThrowUnableToWrite(path); // its other entries would be lost
         old = *bytes;
     }
-    const QByteArray updated = change(old);
+    QByteArray updated = change(old);
     if (updated != old)
         IniFile::WriteBytes(path, updated);
+    return {std::move(old), std::move(updated)};
 }
 
 PatchLibrary::MergeResult Merge(const QString& path,
                                 const std::vector<PatchLibrary::Patch>& incoming,
-                                const PatchLibrary::AskClash& ask) {
+                                const PatchLibrary::AskClash& ask, Written* written) {
     QHash<QString, PatchLibrary::ClashAnswer> answers;
     const QByteArray now = IniFile::ReadBytes(path).value_or(QByteArray());
     const auto plan =
@@ -92,12 +95,14 @@ PatchLibrary::MergeResult Merge(const QString& path,
     if (plan.cancelled)
         return plan;
     PatchLibrary::MergeResult result;
-    Edit(path, [&](const QByteArray& bytes) {
+    Written done = Edit(path, [&](const QByteArray& bytes) {
         result = PatchLibrary::Merged(bytes, incoming, [&](const QString& name, const QString&) {
             return answers.value(name, {PatchLibrary::Clash::KeepBoth, false, false});
         });
         return result.file;
     });
+    if (written)
+        *written = std::move(done);
     return result;
 }
 

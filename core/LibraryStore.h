@@ -33,17 +33,25 @@ struct Result {
 Result Store(IniFile& file, const QString& name, const std::function<QString()>& value,
              const std::function<bool()>& confirmOverwrite);
 
+// The bytes of the library file before and after one change, as Edit read and wrote them.
+struct Written {
+    QByteArray before;
+    QByteArray after;
+};
+
 // Changes the library at `path` in one write under its lock: `change` is given the bytes the
 // file holds now (none when it is missing) and returns the new bytes. Nothing is written when
-// they are the same. Throws as Store does; a failed write leaves the file as it was.
-void Edit(const QString& path, const std::function<QByteArray(const QByteArray& bytes)>& change);
+// they are the same. Throws as Store does; a failed write leaves the file as it was. An
+// exception from `change` writes nothing and lets the lock go.
+Written Edit(const QString& path, const std::function<QByteArray(const QByteArray& bytes)>& change);
 
 // Adds `incoming` to the library at `path` as an import does (PatchLibrary::Merged). The names
 // the file holds already are put to `ask` first, with no lock held; the write then applies the
 // answers to the file as it is by then, and a clash that arose meanwhile keeps both patches, so
-// nothing is lost. A Cancel writes nothing and returns `cancelled`. Throws as Edit does.
+// nothing is lost. A Cancel writes nothing and returns `cancelled`. Throws as Edit does. The
+// bytes before and after the write go to `written` when given.
 PatchLibrary::MergeResult Merge(const QString& path,
                                 const std::vector<PatchLibrary::Patch>& incoming,
-                                const PatchLibrary::AskClash& ask);
+                                const PatchLibrary::AskClash& ask, Written* written = nullptr);
 
 } // namespace LibraryStore

@@ -16,6 +16,8 @@
 #include <QTreeView>
 #include <QUndoStack>
 
+#include <functional>
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -277,7 +279,13 @@ TEST_F(LibraryWindowTest, ReturnThatEndsANameEditOnlyEndsIt) {
         QTest::keyClick(editor, Qt::Key_Return);
         HandleEventsFor(200ms);
         EXPECT_TRUE(bus->sent().empty());
-        EXPECT_EQ(form->History().Stack().count(), steps);
+        // A rename is a step of its own, and no recall follows it.
+        const bool renamed = QString(c.shown) != c.from;
+        EXPECT_EQ(form->History().Stack().count(), steps + (renamed ? 1 : 0));
+        if (renamed) {
+            EXPECT_EQ(form->UndoAction->text(),
+                      QString("Undo Rename \"%1\" to \"%2\"").arg(c.from, c.typed));
+        }
         EXPECT_FALSE(w.statusLine->text().startsWith("Recalled"));
         EXPECT_EQ(errors.size(), c.errors);
         EXPECT_EQ(questions.size(), c.questions);
@@ -311,6 +319,104 @@ TEST_F(LibraryWindowTest, UndoAndRedoWorkFromTheLibraryWindow) {
         EXPECT_EQ(sentSequences().size(), 4u); // the fields the recall changed
     }
     EXPECT_TRUE(errors.isEmpty());
+}
+
+// Each change of the file made in the window is a step of the one history: Ctrl+Z there puts
+// the file back byte for byte and sends nothing, Ctrl+Shift+Z writes the change again, and the
+// sound edit made before stays until its own undo.
+TEST_F(LibraryWindowTest, LibraryChangesAreUndoStepsThatPutTheFileBackByteForByte) {
+    const QString other = dir.filePath("other.lib");
+    const struct {
+        const char* undo;
+        std::function<void(LibraryWindow&)> change;
+        QByteArray after;
+    } cases[] = {
+        {"Undo Delete 2 patches",
+         [](LibraryWindow& w) {
+             ASSERT_TRUE(w.Select({"hat", "voice"}));
+             w.list->setFocus();
+             QTest::keyClick(w.list, Qt::Key_Delete);
+         },
+         "; kept\r\n[patch]\r\nBass "
+         "line=190000007F000040640040404000194B00\r\n[other]\r\nhat=1\r\n"},
+        {"Undo Rename \"hat\" to \"Hat 909\"",
+         [](LibraryWindow& w) {
+             ASSERT_TRUE(w.Select({"hat"}));
+             w.RenameCurrent("Hat 909");
+         },
+         QByteArray(Library).replace("hat=1020", "Hat 909=1020")},
+        {"Undo Duplicate \"voice\" as \"voice 2\"",
+         [](LibraryWindow& w) {
+             ASSERT_TRUE(w.Select({"voice"}));
+             QTest::mouseClick(w.duplicateButton, Qt::LeftButton);
+         },
+         QByteArray(Library).replace("[other]", "voice 2=024B4B0000407F400040\r\n[other]")},
+        {"Undo Import 1 patch",
+         [&](LibraryWindow& w) {
+             libraryQuestions.file = other;
+             QTest::mouseClick(w.importButton, Qt::LeftButton);
+         },
+         withPatch("new")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.undo);
+        ASSERT_TRUE(WindowSupport::WriteLibraryFile(other, "[patch]\nnew=0102\n"));
+        LibraryWindow& w = open();
+        TDragTweak* f = field("DragTweak1");
+        const int edited = f->Position() + 1;
+        f->setFocus();
+        QTest::keyClick(f, Qt::Key_Up); // a sound edit before the library's change
+        ASSERT_EQ(f->Position(), edited);
+        form->LibraryManager->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &w; }));
+        answer = true;
+        c.change(w);
+        ASSERT_EQ(libraryBytes(), c.after);
+        EXPECT_EQ(form->UndoAction->text(), c.undo);
+        bus->clearSent();
+        w.list->setFocus();
+        QTest::keyClick(w.list, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(libraryBytes(), Library);
+        EXPECT_TRUE(bus->sent().empty());
+        EXPECT_EQ(f->Position(), edited);
+        EXPECT_TRUE(HandleEventsUntil([&] { return listed().size() == 3; }, 2s));
+        EXPECT_EQ(listed(), (QStringList{"Bass line", "hat", "voice"}));
+        QTest::keyClick(w.list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+        EXPECT_EQ(libraryBytes(), c.after);
+        EXPECT_TRUE(bus->sent().empty());
+        QTest::keyClick(w.list, Qt::Key_Z, Qt::ControlModifier);
+        QTest::keyClick(w.list, Qt::Key_Z, Qt::ControlModifier); // now the sound edit
+        EXPECT_EQ(f->Position(), edited - 1);
+        EXPECT_EQ(libraryBytes(), Library);
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+        closeForm();
+    }
+}
+
+// A change another copy of the program made to the file after the delete is not lost: the undo
+// is refused with a message, nothing is written, and the step leaves the history, so the next
+// Ctrl+Z undoes the step before it.
+TEST_F(LibraryWindowTest, AnUndoThatWouldLoseAnotherCopysChangeIsRefused) {
+    LibraryWindow& w = open();
+    ASSERT_TRUE(w.Select({"hat"}));
+    answer = true;
+    w.DeleteSelected();
+    const QByteArray deleted = QByteArray(Library).replace("hat=102030400140\r\n", "");
+    ASSERT_EQ(libraryBytes(), deleted);
+    const QByteArray stored = QByteArray(deleted).replace("[other]", "pad=0102\r\n[other]");
+    ASSERT_TRUE(WindowSupport::WriteLibraryFile(libraryPath(), stored));
+    for (const auto modifiers :
+         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+        w.list->setFocus();
+        QTest::keyClick(w.list, Qt::Key_Z, modifiers);
+        EXPECT_EQ(libraryBytes(), stored);
+    }
+    EXPECT_EQ(errors, QStringList{"The library file has changed since \"Delete \"hat\"\" (another "
+                                  "copy of the program or another program wrote to it), so the "
+                                  "step was not undone: that change is kept, and the step is "
+                                  "taken off the undo history."});
+    EXPECT_FALSE(form->History().Stack().canUndo());
+    EXPECT_TRUE(bus->sent().empty());
 }
 
 TEST_F(LibraryWindowTest, RenameDeleteAndDuplicateWriteTheFileAndTheNameBoxFollows) {
