@@ -9,6 +9,7 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QTime>
 
 #include <exception>
 
@@ -31,15 +32,23 @@ void TForm1::buildCompareMenu(QMenu* edit) {
     tiedSwitchAB = [this] { SwitchABClick(); };
 
     // "B" turns into "B (edited)" with the first change that makes B differ from A, and back.
-    connect(&model_, &ParameterModel::valueChanged, this, [this] {
-        if (compare_.Held() && compare_.Status(currentValues()) != compareShown_)
-            showSetupState();
-    });
+    connect(&model_, &ParameterModel::valueChanged, this,
+            [this](int, int, int, ChangeOrigin origin) {
+                if (!compare_.Held())
+                    return;
+                if (compare_.Status(currentValues()) != compareShown_)
+                    showSetupState();
+                if (origin == ChangeOrigin::Instrument)
+                    compare_.Notice(currentValues(), QTime::currentTime());
+            });
+    // When A last changed, for the morph's time line: an edit while A is heard changes it.
+    connect(&model_, &ParameterModel::stepFinished, this,
+            [this] { compare_.Notice(currentValues(), QTime::currentTime()); });
 }
 
 void TForm1::HoldAClick() {
     endOpenDrag();
-    compare_.Hold(currentValues());
+    compare_.Hold(currentValues(), QTime::currentTime());
     SwitchABAction->setEnabled(true);
     showSetupState();
 }
@@ -91,12 +100,15 @@ void TForm1::MorphClick() {
     if (!Morpher) {
         Morpher = new MorphWindow(
             model_, Patches(), *prompts_,
-            [this]() -> std::optional<SetupFile::Values> {
+            [this]() -> std::optional<MorphWindow::HeldSound> {
                 if (!compare_.Held())
                     return std::nullopt;
-                return compare_.A(currentValues());
+                return MorphWindow::HeldSound{compare_.A(currentValues()), compare_.AChanged()};
             },
             [this](int field) { SendParameter(field); }, this);
+        Morpher->UseHistory(*history_);
+        // Undo and redo work from it as from here.
+        Morpher->addActions({UndoAction, RedoAction});
         Morpher->SetTarget(groupIndexOf(currentGroup));
     }
     if (!Morpher->isVisible()) {

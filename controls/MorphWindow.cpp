@@ -1,5 +1,6 @@
 #include "MorphWindow.h"
 
+#include "controls/EditHistory.h"
 #include "core/Errors.h"
 #include "core/PatchListModel.h"
 #include "core/Prompts.h"
@@ -10,6 +11,7 @@
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QPointer>
 #include <QPushButton>
 #include <QSignalBlocker>
 #include <QSlider>
@@ -26,6 +28,9 @@ constexpr const char* SourceNames[] = {"from", "to"};
 constexpr const char* NothingHeld = "Nothing is held as A: choose Edit \u25B8 Hold as A first";
 constexpr const char* PickPatch = "Pick a patch to morph %1.";
 constexpr const char* ChooseFile = "Choose the setup file to morph %1 with the File... button";
+constexpr const char* ChangedAnotherWay =
+    "The sound was changed another way since the slider stood at %1 %, so its ends were read "
+    "again. ";
 
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
@@ -97,7 +102,10 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     auto* sliderLabel = new QLabel(QStringLiteral("&Position:"), this);
     sliderLabel->setBuddy(slider);
     form->addRow(sliderLabel, sliderRow);
-    connect(slider, &QSlider::sliderPressed, this, [this] { beginStep(); });
+    connect(slider, &QSlider::sliderPressed, this, [this] {
+        catchUp(at_);
+        beginStep();
+    });
     connect(slider, &QSlider::sliderReleased, this, [this] { EndStep(); });
     connect(slider, &QSlider::valueChanged, this, &MorphWindow::moved);
 
@@ -115,6 +123,15 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     layout->addLayout(form);
     layout->addLayout(buttons);
     setMinimumWidth(560);
+
+    // The time line of a held A follows its edits.
+    connect(&model_, &ParameterModel::stepFinished, this, [this] {
+        for (std::size_t w = 0; w < 2; ++w)
+            if (kinds_[w] == KindHeldA)
+                if (const std::optional<HeldSound> a = heldA_())
+                    detail[w]->setText(
+                        QStringLiteral("last changed at %1").arg(a->changed.toString("HH:mm:ss")));
+    });
 
     // The patch lists keep their choice when the library is read anew; the source taken stays.
     take(0, KindNow);
@@ -152,9 +169,9 @@ bool MorphWindow::take(int which, int kind, bool askForFile) {
         break;
     }
     case KindHeldA: {
-        if (const std::optional<Morph::Values> a = heldA_()) {
-            source = Morph::OfValues(QStringLiteral("A"), *a);
-            shown = QStringLiteral("taken at %1").arg(QTime::currentTime().toString("HH:mm:ss"));
+        if (const std::optional<HeldSound> a = heldA_()) {
+            source = Morph::OfValues(QStringLiteral("A"), a->values);
+            shown = QStringLiteral("last changed at %1").arg(a->changed.toString("HH:mm:ss"));
         } else {
             missing = QString::fromUtf8(NothingHeld);
         }
@@ -249,23 +266,102 @@ void MorphWindow::rebuild() {
         return;
     }
     slider->setEnabled(true);
-    // The slider stands at the end that is the sound now, so that its first move starts there.
-    const int at = kinds_[1] == KindNow && kinds_[0] != KindNow ? 100 : 0;
+    // The slider stands at the end that is the sound now, so that its first move starts there:
+    // the end of the sound now, or of a held A while A is heard.
+    const auto holds = [this](int at) { return blend_->Standing(model_, at) == at; };
+    int at = kinds_[1] == KindNow && kinds_[0] != KindNow ? 100 : 0;
+    if (!holds(at) && holds(100 - at))
+        at = 100 - at;
+    place(at);
+    standing_ = holds(at);
+    left_.clear();
+    say(morphsText());
+}
+
+QString MorphWindow::morphsText() const {
+    return QStringLiteral("Morphs %1 from %2 to %3.")
+        .arg(target_ == Morph::AllGroups ? QStringLiteral("all groups")
+                                         : latin1(model_.groupDef(target_).caption),
+             sources_[0]->name, sources_[1]->name);
+}
+
+void MorphWindow::place(int percent) {
     {
         const QSignalBlocker blocker(slider);
-        slider->setValue(at);
+        slider->setValue(percent);
     }
-    positionLabel->setText(QStringLiteral("%1 %").arg(at));
-    say(QStringLiteral("Morphs %1 from %2 to %3.")
-            .arg(target_ == Morph::AllGroups ? QStringLiteral("all groups")
-                                             : latin1(model_.groupDef(target_).caption),
-                 sources_[0]->name, sources_[1]->name));
+    positionLabel->setText(QStringLiteral("%1 %").arg(percent));
+    at_ = percent;
+}
+
+bool MorphWindow::readHeld() {
+    bool changed = false;
+    for (int which = 0; which < 2; ++which) {
+        const auto w = std::size_t(which);
+        if (kinds_[w] != KindHeldA)
+            continue;
+        const std::optional<Morph::Source> before = sources_[w];
+        take(which, KindHeldA);
+        const std::optional<Morph::Source>& now = sources_[w];
+        if (before.has_value() != now.has_value()) {
+            changed = true;
+        } else if (before && before->whole != now->whole) {
+            // A heard A that holds just what this window's last move left was changed by that
+            // move only: it stays the source it was.
+            if (!left_.empty() && Morph::EntriesFor(model_, *now, target_) == left_)
+                sources_[w] = before;
+            else
+                changed = true;
+        }
+    }
+    return changed;
+}
+
+void MorphWindow::catchUp(int hint) {
+    if (readHeld()) {
+        // The ends changed under the slider: where the sound stands is found on the new blend.
+        blend_.reset();
+        try {
+            if (sources_[0] && sources_[1])
+                blend_.emplace(model_, *sources_[0], *sources_[1], target_);
+        } catch (const std::exception&) {
+        }
+        if (!blend_) {
+            rebuild(); // says why
+            return;
+        }
+        left_.clear();
+        say(morphsText());
+    }
+    if (!blend_)
+        return;
+    if (const std::optional<int> at = blend_->Standing(model_, hint)) {
+        place(*at);
+        standing_ = true;
+        return;
+    }
+    // A sound that was never on the slider: the next move starts where the slider stands.
+    if (!standing_)
+        return;
+    const int was = at_;
+    for (int which = 0; which < 2; ++which)
+        if (kinds_[std::size_t(which)] == KindNow)
+            take(which, KindNow);
+    rebuild();
+    if (blend_)
+        say(QString::fromLatin1(ChangedAnotherWay).arg(was) + morphsText());
+}
+
+void MorphWindow::follow(int percent) {
+    if (isVisible())
+        catchUp(percent);
 }
 
 void MorphWindow::beginStep() {
     if (step_ || !blend_)
         return;
     failed_ = false;
+    stepFrom_ = at_;
     const QString text = target_ == Morph::AllGroups
                              ? QStringLiteral("Morph all groups")
                              : QStringLiteral("Morph ") + latin1(model_.groupDef(target_).caption);
@@ -273,7 +369,18 @@ void MorphWindow::beginStep() {
 }
 
 void MorphWindow::EndStep() {
+    if (step_ && history_) {
+        // An undo or redo of the step puts the slider where the sound it leaves stands.
+        const int from = stepFrom_;
+        const int to = at_;
+        history_->FollowNextStep([window = QPointer<MorphWindow>(this), from, to](bool undone) {
+            if (window)
+                window->follow(undone ? from : to);
+        });
+    }
     step_.reset();
+    if (history_)
+        history_->FollowNextStep(nullptr); // the step changed nothing
     keyHeld_ = false;
 }
 
@@ -284,7 +391,14 @@ void MorphWindow::moved(int percent) {
     // A move that is no drag and no key press held (a click beside the handle, the wheel, a
     // screen reader's setting) is a step of its own.
     const bool alone = !step_ && !slider->isSliderDown() && !keyHeld_;
+    if (alone) {
+        catchUp(at_);
+        if (!blend_)
+            return;
+        place(percent); // the position asked for, on the ends as they now are
+    }
     beginStep();
+    at_ = percent;
     if (!failed_) {
         try {
             blend_->Apply(model_, percent, send_);
@@ -293,6 +407,8 @@ void MorphWindow::moved(int percent) {
             prompts_.Error(error);
         }
     }
+    standing_ = !failed_;
+    left_ = failed_ ? std::vector<int>() : blend_->At(percent);
     if (alone)
         EndStep();
 }
@@ -303,6 +419,8 @@ bool MorphWindow::eventFilter(QObject* watched, QEvent* event) {
         if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
             !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             if (type == QEvent::KeyPress) {
+                if (!step_)
+                    catchUp(at_);
                 beginStep();
                 keyHeld_ = true;
             } else {
@@ -319,8 +437,8 @@ void MorphWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The sound now is the one shown now.
     for (int which = 0; which < 2; ++which)
-        if (kinds_[std::size_t(which)] == KindNow)
-            take(which, KindNow);
+        if (const int kind = kinds_[std::size_t(which)]; kind == KindNow || kind == KindHeldA)
+            take(which, kind);
     rebuild();
 }
 

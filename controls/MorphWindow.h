@@ -4,10 +4,12 @@
 #include "core/ParameterModel.h"
 
 #include <QDialog>
+#include <QTime>
 
 #include <array>
 #include <functional>
 #include <optional>
+#include <vector>
 
 class PatchListModel;
 class Prompts;
@@ -15,18 +17,27 @@ class QComboBox;
 class QLabel;
 class QPushButton;
 class QSlider;
+class TEditHistory;
 
 // The morph window: two sources (the sound now, the held A, a library patch or a setup file), a
 // target (one group or all groups) and a slider from 0 % (the first source) to 100 % (the
 // second). Each position sets the target's fields to the entries between the two sources' and
 // sends those that changed. A drag of the slider, or one press of a key on it (held as long as
 // you like), is one undo step. Each source is read when it is chosen, and the sound now again
-// whenever the window is shown.
+// whenever the window is shown; the held A is read again before each step, so its edits count.
+// Before each step and after an undo or redo of one, the slider goes to where the sound heard
+// stands between the sources; a sound that was on the slider and is no longer (changed another
+// way) has the ends read again, and the status line says so.
 class MorphWindow : public QDialog {
     Q_OBJECT
 public:
-    // The values of every field held as A, or nothing when no sound is held.
-    using HeldA = std::function<std::optional<Morph::Values>()>;
+    // The values of every field held as A and when A last changed, or nothing when no sound is
+    // held.
+    struct HeldSound {
+        Morph::Values values;
+        QTime changed;
+    };
+    using HeldA = std::function<std::optional<HeldSound>()>;
 
     enum SourceKind { KindNow, KindHeldA, KindPatch, KindSetup, SourceKindCount };
 
@@ -38,6 +49,9 @@ public:
     int Target() const;
     // Ends the undo step of a drag or a key press that is still open.
     void EndStep();
+    // Each morph step of `history` puts the slider where its sound stands when it is undone or
+    // redone.
+    void UseHistory(TEditHistory& history) { history_ = &history; }
 
     // Per source (0: from, 1: to): what it is, and the patch when it is one.
     std::array<QComboBox*, 2> kindBox{};
@@ -70,6 +84,16 @@ private:
     // a source is missing or does not fit the target, the status line says why and the slider
     // is disabled.
     void rebuild();
+    // Reads the held A again; true when a source changed, other than by this window's own last
+    // step (while A is heard, a morph edits A, which then is no new source).
+    bool readHeld();
+    // Puts the slider where the sound heard stands, `hint` first; see the class comment.
+    void catchUp(int hint);
+    // After an undo or redo of a step that ended at (or started from) `percent`.
+    void follow(int percent);
+    // Shows the slider at `percent` without moving the sound.
+    void place(int percent);
+    QString morphsText() const;
     void moved(int percent);
     void beginStep();
     void say(const QString& text);
@@ -86,6 +110,11 @@ private:
     std::optional<Morph::Blend> blend_;
     int target_ = Morph::AllGroups;
     std::optional<ParameterModel::Transaction> step_;
-    bool failed_ = false; // a send of this step failed: it moves nothing more
+    TEditHistory* history_ = nullptr;
+    int at_ = 0;            // the position the sound was last set to or found at
+    bool standing_ = false; // the sound heard is the blend at at_
+    int stepFrom_ = 0;      // where the open step started
+    std::vector<int> left_; // the target's entries the last move left
+    bool failed_ = false;   // a send of this step failed: it moves nothing more
     bool keyHeld_ = false;
 };

@@ -2,9 +2,21 @@
 
 #include <utility>
 
-void CompareAB::Hold(const Values& now) {
+void CompareAB::Hold(const Values& now, QTime at) {
     heard_ = Heard::B;
     other_ = now;
+    aNoticed_ = now;
+    aChanged_ = at;
+}
+
+void CompareAB::Notice(const Values& now, QTime at) {
+    if (!Held())
+        return;
+    const Values a = A(now);
+    if (a != aNoticed_) {
+        aNoticed_ = a;
+        aChanged_ = at;
+    }
 }
 
 CompareAB::Values CompareAB::Switch(const Values& now) {

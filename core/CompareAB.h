@@ -3,6 +3,7 @@
 #include "core/SetupFile.h"
 
 #include <QString>
+#include <QTime>
 
 #include <vector>
 
@@ -19,7 +20,8 @@ public:
 
     // The sound heard now becomes A, and B, the one heard from now on, starts as its copy. What
     // was kept of the other sound before is dropped.
-    void Hold(const Values& now);
+    // `at` is when, for AChanged.
+    void Hold(const Values& now, QTime at = {});
 
     // Changes to the other sound: `now` (the heard one) is kept as the other, and the other is
     // returned to be shown. Undoing or redoing a switch is a switch too, made with the values the
@@ -29,6 +31,13 @@ public:
     // A and B as they stand: the heard one is `now`.
     Values A(const Values& now) const;
     Values B(const Values& now) const;
+
+    // Notes, at `at`, whether A changed since it was last noted (an edit while A is heard):
+    // called when a step ends and when an instrument changes a value. Comparing values, not
+    // counting changes, so a switch, which only swaps the sounds, changes nothing of A.
+    void Notice(const Values& now, QTime at);
+    // When A was held or last seen changed; null while nothing is held.
+    QTime AChanged() const { return aChanged_; }
 
     // The fields where the heard sound and the other differ, in the window's order: what a
     // switch sends.
@@ -41,4 +50,6 @@ public:
 private:
     Heard heard_ = Heard::Nothing;
     Values other_{};
+    Values aNoticed_{}; // A when last noted
+    QTime aChanged_;
 };

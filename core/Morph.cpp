@@ -104,6 +104,22 @@ std::vector<int> Blend::At(int percent) const {
     return entries;
 }
 
+std::optional<int> Blend::Standing(const ParameterModel& model, int hint) const {
+    const auto holds = [&](int percent) {
+        for (std::size_t i = 0; i < fields_.size(); ++i)
+            if (model.value(fields_[i]) != Between(from_[i], to_[i], percent, words_[i]))
+                return false;
+        return true;
+    };
+    hint = std::clamp(hint, 0, 100);
+    for (int distance = 0; distance <= 100; ++distance) {
+        for (const int percent : {hint - distance, hint + distance})
+            if (percent >= 0 && percent <= 100 && holds(percent))
+                return percent;
+    }
+    return std::nullopt;
+}
+
 void Blend::Apply(ParameterModel& model, int percent, const Send& send) const {
     for (std::size_t i = 0; i < fields_.size(); ++i) {
         if (model.set(fields_[i], Between(from_[i], to_[i], percent, words_[i]),

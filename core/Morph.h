@@ -54,6 +54,10 @@ public:
     const std::vector<int>& Fields() const { return fields_; }
     // The target's entries at `percent` (0 to 100), in the order of Fields().
     std::vector<int> At(int percent) const;
+    // Where the sound the model holds stands on the blend: the position whose entries the
+    // target's fields hold now, `hint` when it is one, else the one nearest to it (the lower
+    // of two as near); nothing when the sound is at no position.
+    std::optional<int> Standing(const ParameterModel& model, int hint) const;
     // Sets every field of the target to its entry at `percent` and sends each one whose entry
     // changed, in the window's order. A failed send ends it: the fields after it keep their
     // values and are not sent.

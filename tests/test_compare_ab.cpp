@@ -13,9 +13,9 @@ Values withField(Values values, int field, int entry) {
     return values;
 }
 
-// A run of holds, edits and switches, each followed by what is heard, the status, and the two
-// sounds as the field 5 holds them. The model's values are `now`: a switch shows what it
-// returns, an edit changes `now` whichever sound is heard.
+// A run of holds, edits and switches, each followed by what is heard, the status, the two
+// sounds as the field 5 holds them, and when A last changed (step i ends at second i). The model's
+// values are `now`: a switch shows what it returns, an edit changes `now` whichever sound is heard.
 TEST(CompareAB, HoldEditAndSwitchKeepBothSounds) {
     enum class Op { Hold, Edit, Switch };
     const struct {
@@ -23,20 +23,21 @@ TEST(CompareAB, HoldEditAndSwitchKeepBothSounds) {
         int entry; // for Edit: the entry field 5 takes
         CompareAB::Heard heard;
         const char* status;
-        int a, b; // field 5 of A and of B
+        int a, b;    // field 5 of A and of B
+        int changed; // the second at which A last changed, noted after every step; -1: never
     } steps[] = {
-        {Op::Switch, 0, CompareAB::Heard::Nothing, "", 10, 10}, // nothing held: no change
-        {Op::Hold, 0, CompareAB::Heard::B, "B", 10, 10},
-        {Op::Edit, 20, CompareAB::Heard::B, "B (edited)", 10, 20},
-        {Op::Switch, 0, CompareAB::Heard::A, "A", 10, 20},
-        {Op::Edit, 30, CompareAB::Heard::A, "A", 30, 20}, // editing while A is heard edits A
-        {Op::Switch, 0, CompareAB::Heard::B, "B (edited)", 30, 20},
-        {Op::Edit, 30, CompareAB::Heard::B, "B", 30, 30}, // edited back to A's sound
-        {Op::Edit, 40, CompareAB::Heard::B, "B (edited)", 30, 40},
-        {Op::Switch, 0, CompareAB::Heard::A, "A", 30, 40},
+        {Op::Switch, 0, CompareAB::Heard::Nothing, "", 10, 10, -1}, // nothing held: no change
+        {Op::Hold, 0, CompareAB::Heard::B, "B", 10, 10, 1},
+        {Op::Edit, 20, CompareAB::Heard::B, "B (edited)", 10, 20, 1},
+        {Op::Switch, 0, CompareAB::Heard::A, "A", 10, 20, 1},
+        {Op::Edit, 30, CompareAB::Heard::A, "A", 30, 20, 4}, // editing while A is heard edits A
+        {Op::Switch, 0, CompareAB::Heard::B, "B (edited)", 30, 20, 4},
+        {Op::Edit, 30, CompareAB::Heard::B, "B", 30, 30, 4}, // edited back to A's sound
+        {Op::Edit, 40, CompareAB::Heard::B, "B (edited)", 30, 40, 4},
+        {Op::Switch, 0, CompareAB::Heard::A, "A", 30, 40, 4},
         // Holding while A is heard makes A the new start; the B of before is dropped.
-        {Op::Hold, 0, CompareAB::Heard::B, "B", 30, 30},
-        {Op::Switch, 0, CompareAB::Heard::A, "A", 30, 30},
+        {Op::Hold, 0, CompareAB::Heard::B, "B", 30, 30, 9},
+        {Op::Switch, 0, CompareAB::Heard::A, "A", 30, 30, 9},
     };
     CompareAB compare;
     Values now{};
@@ -47,7 +48,7 @@ TEST(CompareAB, HoldEditAndSwitchKeepBothSounds) {
         SCOPED_TRACE("step " + std::to_string(i++));
         switch (s.op) {
         case Op::Hold:
-            compare.Hold(now);
+            compare.Hold(now, QTime(10, 0, i - 1));
             break;
         case Op::Edit:
             now = withField(now, 5, s.entry);
@@ -56,6 +57,8 @@ TEST(CompareAB, HoldEditAndSwitchKeepBothSounds) {
             now = compare.Switch(now);
             break;
         }
+        compare.Notice(now, QTime(10, 0, i - 1));
+        EXPECT_EQ(compare.AChanged(), s.changed < 0 ? QTime() : QTime(10, 0, s.changed));
         EXPECT_EQ(compare.Current(), s.heard);
         EXPECT_EQ(compare.Status(now).toStdString(), s.status);
         EXPECT_EQ(compare.A(now)[5], s.a);

@@ -15,6 +15,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QSlider>
+#include <QTime>
 
 #include <algorithm>
 #include <functional>
@@ -359,6 +360,122 @@ TEST_F(FormMorph, AllGroupsFromTheHeldAToASetupFile) {
     EXPECT_EQ(sentSequences(), sendsBetween(a, positions()));
     drag({0});
     EXPECT_EQ(positions(), a);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// The sound the window holds with ER-1 Synth 1 at `percent` between `now` and "snare".
+std::vector<int> snareAt(const FormFixture& fixture, std::vector<int> all,
+                         const std::vector<int>& snare, int percent) {
+    const auto fields = fixture.form->Model().fieldsOf(2);
+    for (std::size_t i = 0; i < fields.size(); ++i) {
+        const auto f = std::size_t(fields[i]);
+        all[f] = Morph::Between(all[f], snare[i], percent,
+                                Morph::HoldsWords(fixture.form->Model().def(fields[i]).values));
+    }
+    return all;
+}
+
+class FormMorphUndo : public FormMorph {
+protected:
+    void SetUp() override {
+        FormMorph::SetUp();
+        morph->activateWindow();
+        ASSERT_TRUE(QTest::qWaitFor([this] { return QApplication::activeWindow() == morph; }));
+        morphToSnare();
+        morph->slider->setFocus();
+    }
+    void key(Qt::Key k, Qt::KeyboardModifiers modifiers = {}) {
+        QTest::keyClick(morph->slider, k, modifiers);
+    }
+};
+
+// Morph to 51 %, then to 100 %: Ctrl+Z in the morph window brings back the 51 % sound and the
+// slider with it, so the next Left sends the 50 % sound; redo and undo go on the same way, back
+// to the sound before the morph at 0 %.
+TEST_F(FormMorphUndo, UndoAndRedoInTheWindowPutTheSliderWhereTheSoundStands) {
+    const std::vector<int> now = positions();
+    const auto at = [&](int percent) { return snareAt(*this, now, snare, percent); };
+    drag({51});
+    drag({100});
+    ASSERT_EQ(positions(), at(100));
+    const struct {
+        Qt::Key key;
+        Qt::KeyboardModifiers modifiers;
+        int slider;
+        int from; // the sound before the key, as a position
+    } steps[] = {
+        {Qt::Key_Z, Qt::ControlModifier, 51, 100},
+        {Qt::Key_Left, {}, 50, 51},
+        {Qt::Key_Z, Qt::ControlModifier, 51, 50},
+        {Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier, 50, 51},
+        {Qt::Key_Y, Qt::ControlModifier, 50, 50}, // nothing left to redo
+        {Qt::Key_Z, Qt::ControlModifier, 51, 50},
+        {Qt::Key_Z, Qt::ControlModifier, 0, 51},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.slider);
+        bus->clearSent();
+        key(step.key, step.modifiers);
+        EXPECT_EQ(morph->slider->value(), step.slider);
+        EXPECT_EQ(morph->positionLabel->text(), QString("%1 %").arg(step.slider));
+        EXPECT_EQ(positions(), at(step.slider));
+        // Exactly the fields that differ, with their values: no half-morph in one step.
+        auto sent = sentSequences();
+        auto expected = sendsBetween(at(step.from), at(step.slider));
+        const auto byLsb = [](const NrpnSent& x, const NrpnSent& y) { return x.lsb < y.lsb; };
+        std::sort(sent.begin(), sent.end(), byLsb);
+        std::sort(expected.begin(), expected.end(), byLsb);
+        EXPECT_EQ(sent, expected);
+    }
+    EXPECT_EQ(morph->statusLine->text(), "Morphs ER-1 Synth 1 from the sound now to \"snare\".");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+// A sound changed another way than by the morph is on no position of the slider: the next key
+// reads the ends again (the sound now is the edited one), says so, and moves from there.
+TEST_F(FormMorphUndo, ASoundChangedAnotherWayHasTheEndsReadAgain) {
+    drag({50});
+    stepUp("DragTweak35"); // a field of ER-1 Synth 1, by hand
+    const std::vector<int> edited = positions();
+    morph->slider->setFocus();
+    bus->clearSent();
+    key(Qt::Key_Right);
+    EXPECT_EQ(morph->slider->value(), 1);
+    EXPECT_EQ(morph->statusLine->text(),
+              "The sound was changed another way since the slider stood at 50 %, so its ends "
+              "were read again. Morphs ER-1 Synth 1 from the sound now to \"snare\".");
+    EXPECT_EQ(positions(), snareAt(*this, edited, snare, 1));
+    EXPECT_EQ(sentSequences(), sendsBetween(edited, positions()));
+    // The undo of that step finds the edited sound at 0 %.
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(positions(), edited);
+    EXPECT_EQ(morph->slider->value(), 0);
+}
+
+// Morph to the held A: A is read at each step, so an edit made while hearing A is in the morph,
+// and the time line says when A last changed.
+TEST_F(FormMorph, TheHeldAIsReadAtEachStepWithItsEdits) {
+    form->HoldAAction->trigger();
+    const QTime held = form->Compare().AChanged();
+    pick(morph->kindBox[1], MorphWindow::KindHeldA);
+    EXPECT_EQ(morph->detail[1]->text(), "last changed at " + held.toString("HH:mm:ss"));
+    const std::vector<int> b = positions();
+    form->SwitchABAction->trigger(); // hear A
+    QTest::qWait(5);
+    stepUp("DragTweak35");
+    const std::vector<int> a = positions();
+    ASSERT_NE(a, b);
+    form->SwitchABAction->trigger(); // hear B
+    ASSERT_EQ(positions(), b);
+    EXPECT_GT(form->Compare().AChanged(), held);
+    EXPECT_EQ(morph->detail[1]->text(),
+              "last changed at " + form->Compare().AChanged().toString("HH:mm:ss"));
+    morph->slider->setFocus();
+    bus->clearSent();
+    QTest::keyClick(morph->slider, Qt::Key_End);
+    EXPECT_EQ(morph->slider->value(), 100);
+    EXPECT_EQ(positions(), a);
+    EXPECT_EQ(sentSequences(), sendsBetween(b, a));
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 

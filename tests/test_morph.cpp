@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -85,6 +87,49 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
     EXPECT_EQ(sent.size(), std::size_t(ParameterModel::Count));
     for (int f = 0; f < ParameterModel::Count; ++f)
         EXPECT_EQ(model.value(f), last[std::size_t(f)]);
+}
+
+// Where the sound stands on a blend, as the slider shows it after an undo: the hint when the
+// sound is there, else the nearest position that gives the sound, else nowhere.
+TEST(Morph, TheSoundStandsAtTheNearestPositionThatGivesIt) {
+    ParameterModel model;
+    const int synth1 = groupNamed("er1synth1");
+    Morph::Values first{}, last{}, near{};
+    for (int f = 0; f < ParameterModel::Count; ++f) {
+        last[std::size_t(f)] = model.itemCount(f) - 1;
+        near[std::size_t(f)] = std::min(2, model.itemCount(f) - 1);
+    }
+    const Morph::Blend wide(model, Morph::OfValues("A", first), Morph::OfValues("B", last), synth1);
+    const Morph::Blend narrow(model, Morph::OfValues("A", first), Morph::OfValues("B", near),
+                              synth1);
+    const Morph::Blend still(model, Morph::OfValues("A", near), Morph::OfValues("B", near), synth1);
+    const int moved = model.fieldsOf(synth1)[0];
+    const struct {
+        const char* what;
+        const Morph::Blend& blend;
+        int at;      // the sound set: the blend at this position
+        bool offset; // and one field moved off it
+        int hint;
+        std::optional<int> standing;
+    } cases[] = {
+        {"at the hint", wide, 51, false, 51, 51},
+        {"away from the hint", wide, 51, false, 100, 51},
+        {"at an end", wide, 0, false, 50, 0},
+        {"moved off the blend", wide, 51, true, 51, std::nullopt},
+        {"many positions give it: the hint", narrow, 40, false, 30, 30},
+        {"many positions give it: the nearest", narrow, 40, false, 60, 49},
+        {"equal sources: wherever the hint is", still, 0, false, 77, 77},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto fields = c.blend.Fields();
+        const auto entries = c.blend.At(c.at);
+        for (std::size_t i = 0; i < fields.size(); ++i)
+            model.set(fields[i], entries[i], ChangeOrigin::Program);
+        if (c.offset)
+            model.set(moved, model.value(moved) + 1, ChangeOrigin::Program);
+        EXPECT_EQ(c.blend.Standing(model, c.hint), c.standing);
+    }
 }
 
 TEST(Morph, APatchMorphsAGroupOfItsKindOnly) {
