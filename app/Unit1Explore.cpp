@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "app/HelpWindows.h"
+#include "controls/EditHistory.h"
 #include "controls/ExploreWindow.h"
 #include "controls/TParamGroup.h"
 #include "core/Errors.h"
@@ -21,9 +22,11 @@
 #include <QListWidget>
 #include <QMenu>
 #include <QTimer>
+#include <QUndoStack>
 
 #include <algorithm>
 #include <functional>
+#include <memory>
 #include <utility>
 
 namespace {
@@ -125,7 +128,8 @@ void TForm1::ExploreClick() {
     const int index = groupIndexOf(group);
     auto rounds = std::make_unique<ExploreRounds>(model_, index, Mutation::ValuesOf(model_, index),
                                                   mutateAmount_, SharedRandom::generator()());
-    const ExploreRounds::Values before = rounds->before();
+    // The sound from before: an undo or redo from the window changes it.
+    const auto before = std::make_shared<ExploreRounds::Values>(rounds->before());
     auto send = [this](int field) { SendParameter(field); };
     ExploreWindow::Hooks hooks;
     hooks.show = [this, index, send](const ExploreRounds::Values& values) {
@@ -133,10 +137,21 @@ void TForm1::ExploreClick() {
     };
     hooks.play = [this, group] { PlayTestNote(group); };
     hooks.keep = [this, index, before, send](const ExploreRounds::Values& kept) {
-        ExploreRounds::Keep(model_, index, before, kept, send);
+        ExploreRounds::Keep(model_, index, *before, kept, send);
     };
     hooks.restore = [this, index, before, send] {
-        ExploreRounds::Preview(model_, index, before, send);
+        ExploreRounds::Preview(model_, index, *before, send);
+    };
+    hooks.history = [this, index, before, send](bool undo) {
+        const QUndoStack& stack = history_->Stack();
+        if (undo ? !stack.canUndo() : !stack.canRedo())
+            return QString();
+        const QString text = undo ? stack.undoText() : stack.redoText();
+        // The step goes from the sound it left, not from a variant heard over it.
+        ExploreRounds::Preview(model_, index, *before, send);
+        undo ? UndoClick() : RedoClick();
+        *before = Mutation::ValuesOf(model_, index);
+        return text;
     };
     hooks.store = [this](const std::vector<PatchLibrary::Patch>& patches) {
         return storeRound(patches);

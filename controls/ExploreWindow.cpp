@@ -8,6 +8,7 @@
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QShortcut>
 #include <QVBoxLayout>
 
 #include <exception>
@@ -125,6 +126,19 @@ ExploreWindow::ExploreWindow(std::unique_ptr<ExploreRounds> rounds, const QStrin
     connect(storeButton, &QPushButton::clicked, this, &ExploreWindow::StoreClick);
     connect(nameBox, &QLineEdit::returnPressed, this, &ExploreWindow::StoreClick);
 
+    // Undo and redo as in the main window; the name box undoes its own typing.
+    const struct {
+        QKeySequence keys;
+        bool undo;
+    } historyKeys[] = {{QKeySequence(Qt::CTRL | Qt::Key_Z), true},
+                       {QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_Z), false},
+                       {QKeySequence(Qt::CTRL | Qt::Key_Y), false}};
+    for (const auto& k : historyKeys) {
+        auto* shortcut = new QShortcut(k.keys, this);
+        connect(shortcut, &QShortcut::activated, this,
+                [this, undo = k.undo] { HistoryStep(undo); });
+    }
+
     fill(); // shows the first variant
     resize(sizeHint().expandedTo(QSize(420, 420)));
 }
@@ -222,6 +236,28 @@ void ExploreWindow::StoreClick() {
                 .arg(result.replaced)
                 .arg(result.keptBoth)
                 .arg(result.skipped));
+    });
+}
+
+void ExploreWindow::HistoryStep(bool undo) {
+    if (!hooks_.history)
+        return;
+    guarded([&] {
+        const QString text = hooks_.history(undo);
+        if (text.isEmpty()) {
+            statusLine->setText(undo ? QStringLiteral("Nothing to undo.")
+                                     : QStringLiteral("Nothing to redo."));
+            return;
+        }
+        // What is heard is no variant now.
+        filling_ = true;
+        variants->setCurrentRow(-1);
+        filling_ = false;
+        changesLabel->clear();
+        updateButtons();
+        statusLine->setText(
+            QStringLiteral("%1 %2. Move to a variant to hear it.")
+                .arg(undo ? QStringLiteral("Undid") : QStringLiteral("Redid"), text));
     });
 }
 

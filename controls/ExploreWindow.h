@@ -34,6 +34,10 @@ public:
         // Stores the round's patches in the library, clashes answered as an import's are.
         std::function<PatchLibrary::MergeResult(const std::vector<PatchLibrary::Patch>& patches)>
             store;
+        // Undoes (or redoes) the program's last step as the main window does, from the sound
+        // from before, which then is the sound it leaves; returns the step's text, empty when
+        // there was none.
+        std::function<QString(bool undo)> history;
     };
 
     ExploreWindow(std::unique_ptr<ExploreRounds> rounds, const QString& groupCaption,
@@ -47,6 +51,9 @@ public:
     void BackClick();
     void KeepClick();
     void StoreClick();
+    // Ctrl+Z, and Ctrl+Shift+Z or Ctrl+Y: the variant heard gives way to the sound the step
+    // leaves, and the list shows none until one is moved to.
+    void HistoryStep(bool undo);
 
     QLabel* roundLabel = nullptr;
     QListWidget* variants = nullptr;

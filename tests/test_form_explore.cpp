@@ -168,6 +168,50 @@ TEST_F(SoundDesignTest, PreviewsSendWhatChangesAndCloseRestoresWithNoStep) {
     EXPECT_EQ(stack().count(), 0);
 }
 
+// Ctrl+Z in the Explore window undoes the step before it as the main window would, from the
+// sound from before (the variant heard gives way to it first); Ctrl+Shift+Z redoes it; Keep is
+// then one step from the sound the history left.
+TEST_F(SoundDesignTest, UndoAndRedoInExploreGoFromTheSoundFromBefore) {
+    start();
+    const Values original = valuesOf("er1synth1");
+    TDragTweak* pitch = field("DragTweak35"); // of ER-1 Synth 1
+    pitch->setFocus();
+    QTest::keyClick(pitch, Qt::Key_Up); // a step before Explore
+    const Values edited = valuesOf("er1synth1");
+    ASSERT_NE(edited, original);
+    ExploreWindow& w = explore("er1synth1");
+    const Values variant = w.Rounds().variant(0);
+    ASSERT_EQ(valuesOf("er1synth1"), variant);
+
+    bus->clearSent();
+    w.variants->setFocus();
+    QTest::keyClick(w.variants, Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(valuesOf("er1synth1"), original);
+    auto expected = sequencesBetween("er1synth1", variant, edited, 9);
+    for (const auto& s : sequencesBetween("er1synth1", edited, original, 9))
+        expected.push_back(s);
+    EXPECT_EQ(sentSequences(), expected);
+    EXPECT_EQ(w.Selected(), -1);
+    EXPECT_FALSE(w.keepButton->isEnabled());
+    EXPECT_EQ(w.statusLine->text(),
+              "Undid Edit pitch (ER-1 Synth 1). Move to a variant to hear it.");
+
+    bus->clearSent();
+    QTest::keyClick(w.variants, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
+    EXPECT_EQ(valuesOf("er1synth1"), edited);
+    EXPECT_EQ(sentSequences(), sequencesBetween("er1synth1", original, edited, 9));
+    QTest::keyClick(w.variants, Qt::Key_Y, Qt::ControlModifier);
+    EXPECT_EQ(w.statusLine->text(), "Nothing to redo.");
+
+    moveTo(w, 1);
+    QTest::mouseClick(w.keepButton, Qt::LeftButton);
+    ASSERT_TRUE(QTest::qWaitFor([this] { return form->Explorer == nullptr; }, 1000));
+    EXPECT_EQ(form->UndoAction->text(), "Undo Explore ER-1 Synth 1");
+    form->UndoAction->trigger();
+    EXPECT_EQ(valuesOf("er1synth1"), edited);
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 // Marks with Space, Next and Back between rounds, Keep as one step from the sound before, and
 // Escape without Keep restoring.
 TEST_F(SoundDesignTest, RoundsByKeyboardAndKeepIsOneUndoStep) {
