@@ -139,6 +139,7 @@ void TForm1::ManageLibraryClick() {
             history_->PushOther(text, [this, step](bool forward) {
                 forward ? step.Redo() : step.Undo();
                 libraryWatcher_->checkNow(true);
+                LibraryManager->SayReplayed(step.Text(), !forward);
             });
         });
     }

@@ -366,6 +366,11 @@ void LibraryWindow::record(const QString& text, const LibraryStore::Written& wri
         changed_(text, written);
 }
 
+void LibraryWindow::SayReplayed(const QString& text, bool undone) {
+    say(QStringLiteral("%1 %2.").arg(undone ? QStringLiteral("Undid") : QStringLiteral("Redid"),
+                                     text));
+}
+
 void LibraryWindow::say(const QString& text) {
     statusLine->setText(text);
 }

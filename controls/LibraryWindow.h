@@ -42,6 +42,8 @@ public:
     // Each change of the library file that a command here makes (delete, rename, duplicate,
     // import) goes to `changed`.
     void RecordChanges(Changed changed) { changed_ = std::move(changed); }
+    // The status line after an undo (or a redo) of the change `text`.
+    void SayReplayed(const QString& text, bool undone);
     PatchFilterModel& Filter() { return filter_; }
 
     // The commands act only on chosen (selected) patches. Rename, Duplicate and Recall take the

@@ -381,6 +381,7 @@ TEST_F(LibraryWindowTest, LibraryChangesAreUndoStepsThatPutTheFileBackByteForByt
         EXPECT_EQ(f->Position(), edited);
         EXPECT_TRUE(HandleEventsUntil([&] { return listed().size() == 3; }, 2s));
         EXPECT_EQ(listed(), (QStringList{"Bass line", "hat", "voice"}));
+        EXPECT_EQ(w.statusLine->text(), QString("Undid %1.").arg(c.undo + 5));
         QTest::keyClick(w.list, Qt::Key_Z, Qt::ControlModifier | Qt::ShiftModifier);
         EXPECT_EQ(libraryBytes(), c.after);
         EXPECT_TRUE(bus->sent().empty());
