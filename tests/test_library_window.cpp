@@ -395,29 +395,45 @@ TEST_F(LibraryWindowTest, LibraryChangesAreUndoStepsThatPutTheFileBackByteForByt
 }
 
 // A change another copy of the program made to the file after the delete is not lost: the undo
-// is refused with a message, nothing is written, and the step leaves the history, so the next
-// Ctrl+Z undoes the step before it.
-TEST_F(LibraryWindowTest, AnUndoThatWouldLoseAnotherCopysChangeIsRefused) {
-    LibraryWindow& w = open();
-    ASSERT_TRUE(w.Select({"hat"}));
-    answer = true;
-    w.DeleteSelected();
+// puts the deleted patch back beside it; where the two changes meet (the copy stored the deleted
+// name again), the undo is refused with a message, nothing is written, and the step leaves the
+// history, so the next Ctrl+Z undoes the step before it.
+TEST_F(LibraryWindowTest, AnUndoKeepsAnotherCopysChangeOrIsRefused) {
     const QByteArray deleted = QByteArray(Library).replace("hat=102030400140\r\n", "");
-    ASSERT_EQ(libraryBytes(), deleted);
-    const QByteArray stored = QByteArray(deleted).replace("[other]", "pad=0102\r\n[other]");
-    ASSERT_TRUE(WindowSupport::WriteLibraryFile(libraryPath(), stored));
-    for (const auto modifiers :
-         {Qt::KeyboardModifiers(Qt::ControlModifier), Qt::KeyboardModifiers(Qt::ControlModifier)}) {
+    const auto storedInto = [](const QByteArray& bytes, const char* line) {
+        return QByteArray(bytes).replace("[other]", QByteArray(line) + "\r\n[other]");
+    };
+    const struct {
+        const char* stored; // by the other copy after the delete
+        QByteArray undone;  // the file after Ctrl+Z
+        QStringList errors;
+    } cases[] = {
+        {"pad=0102", storedInto(Library, "pad=0102"), {}},
+        {"HAT=0102",
+         storedInto(deleted, "HAT=0102"),
+         {"The library file has changed since \"Delete \"hat\"\" (another copy of the program "
+          "or another program wrote to it) where the step would change it, so the step was not "
+          "undone: that change is kept, and the step is taken off the undo history."}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        LibraryWindow& w = open();
+        ASSERT_TRUE(w.Select({"hat"}));
+        answer = true;
+        w.DeleteSelected();
+        ASSERT_EQ(libraryBytes(), deleted);
+        ASSERT_TRUE(WindowSupport::WriteLibraryFile(libraryPath(), storedInto(deleted, c.stored)));
+        bus->clearSent();
         w.list->setFocus();
-        QTest::keyClick(w.list, Qt::Key_Z, modifiers);
-        EXPECT_EQ(libraryBytes(), stored);
+        QTest::keyClick(w.list, Qt::Key_Z, Qt::ControlModifier);
+        EXPECT_EQ(libraryBytes(), c.undone);
+        EXPECT_EQ(errors, c.errors);
+        EXPECT_FALSE(form->History().Stack().canUndo());
+        EXPECT_EQ(form->History().Stack().canRedo(), c.errors.isEmpty()); // refused: dropped
+        EXPECT_TRUE(bus->sent().empty());
+        errors.clear();
+        closeForm();
     }
-    EXPECT_EQ(errors, QStringList{"The library file has changed since \"Delete \"hat\"\" (another "
-                                  "copy of the program or another program wrote to it), so the "
-                                  "step was not undone: that change is kept, and the step is "
-                                  "taken off the undo history."});
-    EXPECT_FALSE(form->History().Stack().canUndo());
-    EXPECT_TRUE(bus->sent().empty());
 }
 
 TEST_F(LibraryWindowTest, RenameDeleteAndDuplicateWriteTheFileAndTheNameBoxFollows) {
