@@ -395,7 +395,8 @@ void MorphWindow::moved(int percent) {
         catchUp(at_);
         if (!blend_)
             return;
-        place(percent); // the position asked for, on the ends as they now are
+        beginStep();    // from where the sound stands
+        place(percent); // to the position asked for, on the ends as they now are
     }
     beginStep();
     at_ = percent;
