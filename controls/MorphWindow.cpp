@@ -36,6 +36,24 @@ QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
 }
 
+bool movesSlider(const QKeyEvent& key) {
+    if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return false;
+    switch (key.key()) {
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+    case Qt::Key_Home:
+    case Qt::Key_End:
+        return true;
+    default:
+        return false;
+    }
+}
+
 } // namespace
 
 MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
@@ -420,10 +438,13 @@ bool MorphWindow::eventFilter(QObject* watched, QEvent* event) {
         if ((type == QEvent::KeyPress || type == QEvent::KeyRelease) &&
             !static_cast<QKeyEvent*>(event)->isAutoRepeat()) {
             if (type == QEvent::KeyPress) {
-                if (!step_)
-                    catchUp(at_);
-                beginStep();
-                keyHeld_ = true;
+                // Only the keys that move the slider: a modifier pressed for Ctrl+Z is none.
+                if (movesSlider(*static_cast<QKeyEvent*>(event))) {
+                    if (!step_)
+                        catchUp(at_);
+                    beginStep();
+                    keyHeld_ = true;
+                }
             } else {
                 EndStep();
             }

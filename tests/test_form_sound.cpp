@@ -452,6 +452,29 @@ TEST_F(FormMorphUndo, ASoundChangedAnotherWayHasTheEndsReadAgain) {
     EXPECT_EQ(morph->slider->value(), 0);
 }
 
+// An undo whose sound is on no position (the instrument moved a field the step left alone) has
+// the ends read again, and the window says so.
+TEST_F(FormMorphUndo, AnUndoToASoundOffTheSliderReadsTheEndsAgain) {
+    drag({30}); // the words, "wave" among them, switch only at 50 %
+    const unsigned char tri = 127;
+    for (const std::vector<unsigned char>& m :
+         {std::vector<unsigned char>{0xB9, 99, 2}, std::vector<unsigned char>{0xB9, 98, 3},
+          std::vector<unsigned char>{0xB9, 6, tri}})
+        ASSERT_TRUE(bus->deliver(0, m));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return field("DragTweak38")->Caption() == "tri"; }));
+    key(Qt::Key_Z, Qt::ControlModifier);
+    EXPECT_EQ(field("DragTweak38")->Caption(), "tri");
+    EXPECT_EQ(morph->slider->value(), 0);
+    EXPECT_EQ(morph->statusLine->text().toStdString(),
+              "The sound was changed another way since the slider stood at 30 %, so its ends "
+              "were read again. Morphs ER-1 Synth 1 from the sound now to \"snare\".");
+    const std::vector<int> now = positions();
+    bus->clearSent();
+    key(Qt::Key_Right);
+    EXPECT_EQ(positions(), snareAt(*this, now, snare, 1));
+    EXPECT_EQ(sentSequences(), sendsBetween(now, positions()));
+}
+
 // Morph to the held A: A is read at each step, so an edit made while hearing A is in the morph,
 // and the time line says when A last changed.
 TEST_F(FormMorph, TheHeldAIsReadAtEachStepWithItsEdits) {
