@@ -20,6 +20,7 @@
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchString.h"
+#include "core/Prompts.h"
 #include "core/StoredSettings.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -445,9 +447,18 @@ void TForm1::StoreClick(TParamGroup* group) {
         sayLibrary(QLatin1String(TypeNameToStore));
         return;
     }
-    if (StorePatch(ea1synth12, group))
-        sayLibrary(QStringLiteral("Stored \"%1\" from %2.")
-                       .arg(ea1synth12->currentText(), group->title()));
+    const QString name = ea1synth12->currentText();
+    bool stored = false;
+    try {
+        stored = StorePatch(ea1synth12, group);
+    } catch (const std::exception& error) {
+        // The status line says so too, or it would go on with the last recall's text.
+        sayLibrary(Prompts::WithFullStop(QStringLiteral("\"%1\" was not stored: %2")
+                                             .arg(name, QString::fromUtf8(error.what()))));
+        throw;
+    }
+    sayLibrary(stored ? QStringLiteral("Stored \"%1\" from %2.").arg(name, group->title())
+                      : QStringLiteral("\"%1\" was not stored.").arg(name));
 }
 
 void TForm1::RecallClick(TParamGroup* group) {

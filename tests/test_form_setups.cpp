@@ -186,8 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"OutOfRange",
                     "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 5\nEA-1 Part 1 / osc 1 = 4\n",
                     "line 3: 4 lies outside 0 to 3 for EA-1 Part 1 / osc 1"},
-        DamagedFile{"Truncated", "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 5",
-                    "line 2: the file ends inside the line"},
+        DamagedFile{"UnknownField", "Morvish pad setup 1.0\nEA-1 Part 1 / cutof = 20\n",
+                    "line 2: no field \"EA-1 Part 1 / cutof\""},
+        DamagedFile{"GroupInLowerCase",
+                    "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 5\nea-1 part 2 / Porta = 5",
+                    "line 3: no field \"ea-1 part 2 / Porta\""},
         DamagedFile{"TooLarge", QByteArray("Morvish pad setup 1.0\n") + QByteArray(1 << 20, '#'),
                     "larger than 1 MB, too large for a setup"}),
     [](const testing::TestParamInfo<DamagedFile>& param) { return std::string(param.param.what); });
