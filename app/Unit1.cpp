@@ -128,18 +128,26 @@ void TForm1::FormDestroy() {
         ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
 
+    // Only what this run changed is written (StoredSettings writes nothing for a value as it
+    // was read), so another copy's changes to the others stay.
     settingsStore->WriteInt(S::KeyEa1Ch, channel->currentIndex());
     settingsStore->WriteInt(S::KeyEa1Ch2, channel2->currentIndex());
     settingsStore->WriteInt(S::KeyEr1Ch, erchannel->currentIndex());
     // A port on a machine without devices of its kind holds no real device number; writing
     // it would make every later start report "Invalid device ID", so the stored choice stays.
-    if (MidiInput1->NumDevs() > 0)
-        settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
+    // An input no device was chosen for holds none either: its number would open a device
+    // the user never chose (the controller, it may be) at the next start. A stored number it
+    // could not open is put aside as none, so that the next start neither opens nor refuses it.
+    if (MidiInput1->NumDevs() > 0) {
+        if (devices && !devices->InputChoice().isEmpty())
+            settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
+        else if (!settingsStore->ReadString(S::KeyIn).isEmpty())
+            settingsStore->WriteInt(S::KeyIn, S::DeviceNotSet);
+    }
     if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
-    storeControllerTies();
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (!midiToKeep_.isEmpty())
         settingsStore->WriteString(S::KeyMidiSystem, midiToKeep_);
