@@ -354,6 +354,7 @@ private:
     void saveTo(const QString& fileName);
     void showSetupState();
     void restoreRecentSetups();
+    void takeStoredRecent();
     void rememberRecent(const QString& fileName);
     void forgetRecent(const QString& fileName);
     void showRecentSetups();

@@ -413,6 +413,27 @@ TEST_F(FormSetups, RecentSetupsAreRememberedLatestFirstAndAMissingOneIsDropped) 
     EXPECT_TRUE(sent().empty());
 }
 
+// Two copies of the program share the list: a setup opened in one stays on it when the other
+// opens another and the first quits last.
+TEST_F(FormSetups, TwoCopiesKeepEachOthersRecentSetups) {
+    start();
+    RecordingPrompts secondPrompts;
+    std::unique_ptr<TForm1> second = WindowSupport::StartMemoryWindow(
+        bus, dir.path(), WindowSupport::StoredDevices::OutputAndInput, &secondPrompts);
+    const QString a = QFileInfo(path("a.morvish")).absoluteFilePath();
+    const QString b = QFileInfo(path("b.morvish")).absoluteFilePath();
+    SetupFile::Save(a, extremes(true));
+    SetupFile::Save(b, extremes(false));
+    open(a);
+    secondPrompts.chosenFile = b;
+    second->OpenAction->trigger();
+    EXPECT_EQ(second->RecentSetups(), (QStringList{b, a}));
+    second.reset();
+    closeForm();
+    start();
+    EXPECT_EQ(form->RecentSetups(), (QStringList{b, a}));
+}
+
 TEST_F(FormSetups, ASetupNamedAtStartIsOpenedOrReportedWithTheLayoutKept) {
     start();
     const QStringList layout = captions();
