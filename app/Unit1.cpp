@@ -20,6 +20,7 @@
 #include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchString.h"
+#include "core/Prompts.h"
 #include "core/StoredSettings.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
@@ -37,6 +38,7 @@
 #include <QPushButton>
 
 #include <algorithm>
+#include <exception>
 
 namespace {
 
@@ -126,18 +128,26 @@ void TForm1::FormDestroy() {
         ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
 
+    // Only what this run changed is written (StoredSettings writes nothing for a value as it
+    // was read), so another copy's changes to the others stay.
     settingsStore->WriteInt(S::KeyEa1Ch, channel->currentIndex());
     settingsStore->WriteInt(S::KeyEa1Ch2, channel2->currentIndex());
     settingsStore->WriteInt(S::KeyEr1Ch, erchannel->currentIndex());
     // A port on a machine without devices of its kind holds no real device number; writing
     // it would make every later start report "Invalid device ID", so the stored choice stays.
-    if (MidiInput1->NumDevs() > 0)
-        settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
+    // An input no device was chosen for holds none either: its number would open a device
+    // the user never chose (the controller, it may be) at the next start. A stored number it
+    // could not open is put aside as none, so that the next start neither opens nor refuses it.
+    if (MidiInput1->NumDevs() > 0) {
+        if (devices && !devices->InputChoice().isEmpty())
+            settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
+        else if (!settingsStore->ReadString(S::KeyIn).isEmpty())
+            settingsStore->WriteInt(S::KeyIn, S::DeviceNotSet);
+    }
     if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
-    storeControllerTies();
     settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (!midiToKeep_.isEmpty())
         settingsStore->WriteString(S::KeyMidiSystem, midiToKeep_);
@@ -445,9 +455,18 @@ void TForm1::StoreClick(TParamGroup* group) {
         sayLibrary(QLatin1String(TypeNameToStore));
         return;
     }
-    if (StorePatch(ea1synth12, group))
-        sayLibrary(QStringLiteral("Stored \"%1\" from %2.")
-                       .arg(ea1synth12->currentText(), group->title()));
+    const QString name = ea1synth12->currentText();
+    bool stored = false;
+    try {
+        stored = StorePatch(ea1synth12, group);
+    } catch (const std::exception& error) {
+        // The status line says so too, or it would go on with the last recall's text.
+        sayLibrary(Prompts::WithFullStop(QStringLiteral("\"%1\" was not stored: %2")
+                                             .arg(name, QString::fromUtf8(error.what()))));
+        throw;
+    }
+    sayLibrary(stored ? QStringLiteral("Stored \"%1\" from %2.").arg(name, group->title())
+                      : QStringLiteral("\"%1\" was not stored.").arg(name));
 }
 
 void TForm1::RecallClick(TParamGroup* group) {

@@ -354,6 +354,7 @@ private:
     void saveTo(const QString& fileName);
     void showSetupState();
     void restoreRecentSetups();
+    void takeStoredRecent();
     void rememberRecent(const QString& fileName);
     void forgetRecent(const QString& fileName);
     void showRecentSetups();
@@ -369,6 +370,7 @@ private:
     void runGroupCommand(ControllerTies::TargetKind kind, TParamGroup* group);
     void restoreControllerTies();
     void storeControllerTies();
+    ControllerTies::TieMap storedControllerTies() const;
     void startLibraryWatch();
     void libraryChanged(const QByteArray& bytes);
     void startLibraryRead();
@@ -395,6 +397,9 @@ private:
     std::unique_ptr<DeviceBoxes> devices_;
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
+    // The controller's ties as read at the start: a store of the ties takes only what this
+    // copy changed since into the settings, so another copy's changes stay.
+    ControllerTies::TieMap tiesRead_;
     std::unique_ptr<IniFile> libraryFile;
     LibraryWatcher* libraryWatcher_ = nullptr;
     PatchListModel* patches_ = nullptr;

@@ -275,24 +275,36 @@ void TForm1::controllerTiesChanged() {
         TiesWindow->Refill();
 }
 
-void TForm1::restoreControllerTies() {
-    const QString text = settingsStore->ReadString(StoredSettings::KeyControllerTies);
-    controller_.Ties() = ControllerTies::TieMap::Load(
-        text, [this](const QString& name) { return model_.fieldNamed(name); },
+ControllerTies::TieMap TForm1::storedControllerTies() const {
+    return ControllerTies::TieMap::Load(
+        settingsStore->ReadString(StoredSettings::KeyControllerTies),
+        [this](const QString& name) { return model_.fieldNamed(name); },
         [this](const QString& name) {
             const TParamGroup* group = Group(name);
             return group ? groupIndexOf(group) : -1;
         });
-    controllerTiesChanged();
+}
+
+void TForm1::restoreControllerTies() {
+    tiesRead_ = storedControllerTies();
+    controller_.Ties() = tiesRead_;
+    controller_.TiesChanged();
 }
 
 void TForm1::storeControllerTies() {
+    using ControllerTies::TieMap;
+    // The ties another copy of the program stored meanwhile are read first, and only this
+    // copy's own changes are put over them.
+    settingsStore->Save();
+    const TieMap stored = storedControllerTies();
     settingsStore->WriteString(
         StoredSettings::KeyControllerTies,
-        controller_.Ties().Save(
-            [this](int field) {
-                const auto name = model_.def(field).name;
-                return QString::fromLatin1(name.data(), qsizetype(name.size()));
-            },
-            [this](int group) { return Groups[std::size_t(group)]->objectName(); }));
+        TieMap::Merged(stored, tiesRead_, controller_.Ties())
+            .Save(
+                [this](int field) {
+                    const auto name = model_.def(field).name;
+                    return QString::fromLatin1(name.data(), qsizetype(name.size()));
+                },
+                [this](int group) { return Groups[std::size_t(group)]->objectName(); }));
+    settingsStore->Save();
 }

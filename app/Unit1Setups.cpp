@@ -232,7 +232,16 @@ void TForm1::restoreRecentSetups() {
     showRecentSetups();
 }
 
+void TForm1::takeStoredRecent() {
+    // Another copy of the program may have changed the list since: its setups stay on it.
+    if (!settingsStore || destroyed_)
+        return;
+    settingsStore->Save();
+    restoreRecentSetups();
+}
+
 void TForm1::rememberRecent(const QString& fileName) {
+    takeStoredRecent();
     recentSetups_.removeAll(fileName);
     recentSetups_.prepend(fileName);
     while (recentSetups_.size() > StoredSettings::RecentSetupCount)
@@ -241,6 +250,7 @@ void TForm1::rememberRecent(const QString& fileName) {
 }
 
 void TForm1::forgetRecent(const QString& fileName) {
+    takeStoredRecent();
     recentSetups_.removeAll(fileName);
     showRecentSetups();
 }

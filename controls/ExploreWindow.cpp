@@ -222,21 +222,14 @@ void ExploreWindow::StoreClick() {
         statusLine->setText(QLatin1String(TypeRoundName));
         return;
     }
-    guarded([&] {
-        const PatchLibrary::MergeResult result = hooks_.store(rounds_->patches(name));
-        if (result.cancelled)
-            return;
+    const int round = rounds_->roundNumber();
+    try {
         statusLine->setText(
-            QStringLiteral("Stored round %1 as \"%2 1\" to \"%2 %3\": %4 new, %5 replaced, %6 "
-                           "kept beside the old, %7 skipped.")
-                .arg(rounds_->roundNumber())
-                .arg(name)
-                .arg(ExploreRounds::VariantCount)
-                .arg(result.added)
-                .arg(result.replaced)
-                .arg(result.keptBoth)
-                .arg(result.skipped));
-    });
+            ExploreRounds::StoreReport(round, hooks_.store(rounds_->patches(name))));
+    } catch (const std::exception& error) {
+        statusLine->setText(ExploreRounds::StoreFailed(round, QString::fromUtf8(error.what())));
+        prompts_.Error(error);
+    }
 }
 
 void ExploreWindow::HistoryStep(bool undo) {

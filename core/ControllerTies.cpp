@@ -83,6 +83,29 @@ void TieMap::SetMode(int index, Mode mode) {
         ties_[std::size_t(index)].mode = mode;
 }
 
+TieMap TieMap::Merged(const TieMap& stored, const TieMap& read, const TieMap& current) {
+    TieMap merged = stored;
+    auto& ties = merged.ties_;
+    const auto sameController = [](const Tie& tie) {
+        return [&tie](const Tie& t) {
+            return t.channel == tie.channel && t.controller == tie.controller;
+        };
+    };
+    for (const Tie& was : read.ties_)
+        if (!current.Find(was.channel, was.controller))
+            std::erase_if(ties, sameController(was));
+    for (const Tie& now : current.ties_) {
+        if (const Tie* was = read.Find(now.channel, now.controller); was && *was == now)
+            continue;
+        if (const auto held = std::find_if(ties.begin(), ties.end(), sameController(now));
+            held != ties.end())
+            *held = now;
+        else
+            ties.push_back(now);
+    }
+    return merged;
+}
+
 QString TieMap::Save(const NameOf& fieldName, const NameOf& groupName) const {
     QString text;
     for (const Tie& tie : ties_) {

@@ -62,6 +62,13 @@ public:
     using NameOf = std::function<QString(int index)>;
     using IndexOf = std::function<int(const QString& name)>; // -1 for an unknown name
     QString Save(const NameOf& fieldName, const NameOf& groupName) const;
+    // The ties of `stored` with what `current` changed since `read`: a tie learned or changed
+    // since takes the place of the stored one of its controller or is added at the end, a tie
+    // removed since is removed; the ties of controllers `current` left as read stay as
+    // stored. Two copies of the program thus share one store without undoing each other's
+    // changes.
+    static TieMap Merged(const TieMap& stored, const TieMap& read, const TieMap& current);
+
     // Reads what Save wrote. A line that is garbled or names no known field or group is left
     // out and the rest are kept; a later line for the same controller wins.
     static TieMap Load(const QString& text, const IndexOf& fieldNamed, const IndexOf& groupNamed);

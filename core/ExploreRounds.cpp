@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <exception>
+#include <optional>
 #include <utility>
 
 namespace {
@@ -87,6 +88,68 @@ std::vector<PatchLibrary::Patch> ExploreRounds::patches(const QString& name) con
     for (int i = 0; i < VariantCount; ++i)
         out.push_back({QStringLiteral("%1 %2").arg(name).arg(i + 1), BuildPatchString(variant(i))});
     return out;
+}
+
+namespace {
+
+// The number a name ends in after its last blank, with the part before it; none when it ends
+// otherwise.
+std::optional<std::pair<QString, long long>> numbered(const QString& name) {
+    const qsizetype blank = name.lastIndexOf(QLatin1Char(' '));
+    const QString digits = name.mid(blank + 1);
+    if (blank <= 0 || digits.isEmpty() || digits.size() > 9 ||
+        !std::all_of(digits.cbegin(), digits.cend(),
+                     [](QChar c) { return c >= u'0' && c <= u'9'; }))
+        return std::nullopt;
+    return std::pair{name.left(blank), digits.toLongLong()};
+}
+
+// ""lead 9" to "lead 16"" for names that count on by one from one stem, else each name:
+// ""lead 1", "lead 9" and "pad"".
+QString namesText(const QStringList& names) {
+    const auto quoted = [](const QString& name) {
+        return QLatin1Char('"') + name + QLatin1Char('"');
+    };
+    bool run = names.size() > 2;
+    for (qsizetype i = 1; run && i < names.size(); ++i) {
+        const auto before = numbered(names[i - 1]);
+        const auto here = numbered(names[i]);
+        run = before && here && before->first == here->first && here->second == before->second + 1;
+    }
+    if (run)
+        return quoted(names.first()) + QStringLiteral(" to ") + quoted(names.last());
+    QStringList each;
+    for (const QString& name : names)
+        each.append(quoted(name));
+    if (each.size() < 2)
+        return each.join(QString());
+    const QString last = each.takeLast();
+    return each.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+}
+
+} // namespace
+
+QString ExploreRounds::StoreReport(int round, const PatchLibrary::MergeResult& result) {
+    if (result.cancelled)
+        return QStringLiteral("Round %1 was not stored: the store was cancelled.").arg(round);
+    const int skipped = result.skipped + int(result.invalid.size());
+    if (result.storedAs.isEmpty())
+        return QStringLiteral("Stored nothing of round %1: %2 skipped.").arg(round).arg(skipped);
+    return QStringLiteral("Stored round %1 as %2: %3 new, %4 replaced, %5 kept beside the old, "
+                          "%6 skipped.")
+        .arg(round)
+        .arg(namesText(result.storedAs))
+        .arg(result.added)
+        .arg(result.replaced)
+        .arg(result.keptBoth)
+        .arg(skipped);
+}
+
+QString ExploreRounds::StoreFailed(int round, const QString& reason) {
+    QString text = QStringLiteral("Round %1 was not stored: %2").arg(round).arg(reason);
+    if (!text.endsWith(QLatin1Char('.')))
+        text += QLatin1Char('.');
+    return text;
 }
 
 QString ExploreRounds::changes(int index) const {

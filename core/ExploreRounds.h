@@ -50,6 +50,12 @@ public:
     // The round's variants as patches named "<name> 1" to "<name> 8".
     std::vector<PatchLibrary::Patch> patches(const QString& name) const;
 
+    // The status line's account of a store of round `round`: the names the patches were
+    // stored under ("Stored round 1 as "lead 9" to "lead 16": ..."), or that nothing was.
+    static QString StoreReport(int round, const PatchLibrary::MergeResult& result);
+    // The status line after a store that failed with `reason`.
+    static QString StoreFailed(int round, const QString& reason);
+
     // What a variant changes of the sound from before: "cutoff 88, Q 5"; "no change" when
     // nothing.
     QString changes(int index) const;

@@ -289,6 +289,7 @@ MergeResult Merged(const QByteArray& file, const std::vector<Patch>& incoming,
         where.insert(Folded(name), -1 - static_cast<long long>(additions.size()));
         taken.insert(Folded(name));
         additions.emplace_back(name, value);
+        result.storedAs.append(name);
         ++result.added;
     };
 
@@ -322,6 +323,7 @@ MergeResult Merged(const QByteArray& file, const std::vector<Patch>& incoming,
                 values[static_cast<std::size_t>(*found)] = patch.value;
             else
                 additions[static_cast<std::size_t>(-1 - *found)].second = patch.value;
+            result.storedAs.append(held);
             ++result.replaced;
             break;
         case Clash::KeepBoth:

@@ -78,6 +78,10 @@ struct MergeResult {
     QByteArray file;
     bool cancelled = false;
     int added = 0, replaced = 0, keptBoth = 0, skipped = 0;
+    // The names the incoming patches stand under in the new file, in their order: a replaced
+    // one under the name the file spells it with, a kept one under its free name; skipped and
+    // invalid ones are left out.
+    QStringList storedAs;
     QStringList invalid; // "name: reason" of each entry that was not taken
 };
 

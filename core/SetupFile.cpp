@@ -66,24 +66,30 @@ const QHash<QString, int>& fieldsByKey() {
     fail(CannotOpen, fileName, QStringLiteral("line %1: %2").arg(line).arg(problem));
 }
 
-// The problem with the first line, or nothing when it names this format in a version read here.
-std::optional<QString> headerProblem(const QString& line) {
+// What the first line says: the version, or the problem with it when it names no version of
+// this format read here.
+struct Header {
+    int minor = 0;
+    std::optional<QString> problem;
+};
+
+Header readHeader(const QString& line) {
     static const QRegularExpression header(
         QStringLiteral("^%1 (\\d{1,9})\\.(\\d{1,9})$")
             .arg(QRegularExpression::escape(QString::fromLatin1(FormatName))));
     const auto match = header.match(line.trimmed());
     if (!match.hasMatch())
-        return QStringLiteral("not a %1 file").arg(QString::fromLatin1(FormatName));
+        return {0, QStringLiteral("not a %1 file").arg(QString::fromLatin1(FormatName))};
     const int major = match.captured(1).toInt();
     if (major > MajorVersion)
-        return QStringLiteral("version %1.%2 is later than this program reads (%3.x)")
-            .arg(match.captured(1), match.captured(2))
-            .arg(MajorVersion);
+        return {0, QStringLiteral("version %1.%2 is later than this program reads (%3.x)")
+                       .arg(match.captured(1), match.captured(2))
+                       .arg(MajorVersion)};
     if (major < MajorVersion)
-        return QStringLiteral("version %1.%2 is not one this program reads (%3.x)")
-            .arg(match.captured(1), match.captured(2))
-            .arg(MajorVersion);
-    return std::nullopt;
+        return {0, QStringLiteral("version %1.%2 is not one this program reads (%3.x)")
+                       .arg(match.captured(1), match.captured(2))
+                       .arg(MajorVersion)};
+    return {match.captured(2).toInt(), std::nullopt};
 }
 
 } // namespace
@@ -127,11 +133,13 @@ Values Parse(const QByteArray& text, const QString& fileName) {
     std::array<int, ParameterMap::FieldCount> givenOn{};
     int lineNumber = 0;
     bool first = true;
+    // Names a later minor version may have added are passed over; in a version this program
+    // writes, a name it does not know is a mistake (a typing error, a wrong letter case).
+    bool passOverUnknown = false;
     do {
         ++lineNumber;
+        // The last line may end without a line break, as many editors save it.
         const qsizetype end = rest.indexOf('\n');
-        if (end < 0 && !(first && rest.isEmpty()))
-            failAt(fileName, lineNumber, QStringLiteral("the file ends inside the line"));
         QByteArrayView bytes = end < 0 ? rest : rest.first(end);
         rest = end < 0 ? QByteArrayView() : rest.sliced(end + 1);
         if (bytes.endsWith('\r'))
@@ -144,8 +152,10 @@ Values Parse(const QByteArray& text, const QString& fileName) {
 
         if (first) {
             first = false;
-            if (const auto problem = headerProblem(line))
-                failAt(fileName, lineNumber, *problem);
+            const Header header = readHeader(line);
+            if (header.problem)
+                failAt(fileName, lineNumber, *header.problem);
+            passOverUnknown = header.minor > MinorVersion;
             continue;
         }
         const QString trimmed = line.trimmed();
@@ -159,12 +169,15 @@ Values Parse(const QByteArray& text, const QString& fileName) {
         const QStringView key = QStringView(line).first(equals);
         const QString valueText = QStringView(line).sliced(equals + 1).trimmed().toString();
         const qsizetype slash = key.indexOf(QLatin1Char('/'));
-        // Names this version does not know are left to the versions that do.
-        if (slash < 0)
-            continue;
-        const auto found = fieldsByKey().constFind(keyOf(key.first(slash), key.sliced(slash + 1)));
-        if (found == fieldsByKey().constEnd())
-            continue;
+        const auto found =
+            slash < 0 ? fieldsByKey().constEnd()
+                      : fieldsByKey().constFind(keyOf(key.first(slash), key.sliced(slash + 1)));
+        if (found == fieldsByKey().constEnd()) {
+            if (passOverUnknown)
+                continue;
+            failAt(fileName, lineNumber,
+                   QStringLiteral("no field \"%1\"").arg(key.trimmed().toString()));
+        }
         const int field = found.value();
         const FieldInfo& info = fieldInfos()[std::size_t(field)];
 

@@ -18,10 +18,11 @@
 //
 // The first line names the format and its version. Every other line gives one field by its
 // group caption and its label, and the index of the entry of the field's list that it holds
-// (for a field of words, 0 is the first word). The file is UTF-8; each line, the last one too,
-// ends with a line break. A reader of major version 1 passes over names it does not know, so
-// that a later minor version may add fields; a field the file does not name takes its layout
-// value.
+// (for a field of words, 0 is the first word); names are matched as written, letter case
+// included. The file is UTF-8; each line ends with a line break, which the last one may lack.
+// A reader of major version 1 passes over names it does not know in a file of a later minor
+// version, so that such a version may add fields, and refuses them in a file of its own; a
+// field the file does not name takes its layout value.
 namespace SetupFile {
 
 inline constexpr const char* FormatName = "Morvish pad setup";
@@ -43,9 +44,9 @@ QByteArray Write(const Values& values);
 
 // The values of a setup's text; `fileName` names the file in the error. Throws EMorvishError
 // naming the file and the line when the text is no setup, is of a later major version, or holds
-// a line that is not "<caption> / <label> = <index>", an index that is no number or lies
-// outside its field's list, a field named twice, bytes that are not UTF-8 text, or a last line
-// cut short.
+// a line that is not "<caption> / <label> = <index>", a name of no field (unless the file is
+// of a later minor version), an index that is no number or lies outside its field's list, a
+// field named twice, or bytes that are not UTF-8 text.
 Values Parse(const QByteArray& text, const QString& fileName);
 
 // Reads and parses the file; throws EMorvishError when it cannot be read or is over MaxBytes.

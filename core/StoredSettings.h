@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QSettings>
 #include <QString>
 
@@ -62,15 +63,23 @@ public:
     // The stored text as it is; empty when missing.
     QString ReadString(const char* key) const;
 
+    // A write of the value this instance read or wrote last for the key writes nothing: with
+    // two copies of the program on one store, each writes only what it changed, and leaves a
+    // value the other changed meanwhile as that one wrote it.
     void WriteInt(const char* key, std::int32_t value);
     void WriteString(const char* key, const QString& value);
     // Stored as "1" or "0".
     void WriteBool(const char* key, bool value);
 
-    // Writes what is pending to the store; the store's status afterwards.
+    // Writes what is pending to the store and reads again what another program wrote
+    // meanwhile; the store's status afterwards.
     QSettings::Status Save();
     QString Location() const { return settings_.fileName(); }
 
 private:
+    void write(const char* key, const QString& text);
+
     QSettings settings_;
+    // The text of each key as this instance read it at the start or wrote it since.
+    QHash<QString, QString> known_;
 };

@@ -152,6 +152,44 @@ TEST(ControllerTieMap, LearnReplacesTheControllersTieInItsPlace) {
     EXPECT_TRUE(map.List().empty());
 }
 
+// Another copy of the program stored ties meanwhile: only what this copy changed since it read
+// the ties is put over them.
+TEST(ControllerTieMap, AMergeTakesOnlyThisCopysChangesOverTheStoredTies) {
+    using ControllerTies::Tie;
+    const Target FieldC{TargetKind::Field, 9};
+    const Tie a{0, 74, FieldA, Mode::Absolute}, b{0, 71, FieldB, Mode::Absolute},
+        c{1, 10, FieldC, Mode::Absolute}, bRelative{0, 71, FieldB, Mode::RelativeOffset64},
+        bOnC{0, 71, FieldC, Mode::Absolute};
+    const auto map = [](std::vector<Tie> ties) {
+        TieMap m;
+        for (const Tie& t : ties)
+            m.SetMode(m.Learn(t.channel, t.controller, t.target), t.mode);
+        return m;
+    };
+    const struct {
+        const char* what;
+        TieMap stored, read, current, merged;
+    } cases[] = {
+        {"nothing changed here: the other's removal stays", map({a}), map({a, b}), map({a, b}),
+         map({a})},
+        {"nothing changed here: the other's new tie stays", map({a, b, c}), map({a, b}),
+         map({a, b}), map({a, b, c})},
+        {"removed here, the other's new tie kept", map({a, b, c}), map({a, b}), map({b}),
+         map({b, c})},
+        {"learned here, after the other's", map({a, c}), map({a}), map({a, b}), map({a, c, b})},
+        {"a mode changed here, in place", map({a, b, c}), map({a, b}), map({a, bRelative}),
+         map({a, bRelative, c})},
+        {"both changed one tie: this copy's wins", map({a, bOnC}), map({a, b}), map({a, bRelative}),
+         map({a, bRelative})},
+        {"removed here what the other changed", map({a, bRelative}), map({a, b}), map({a}),
+         map({a})},
+        {"remove all here keeps the other's new tie", map({a, b, c}), map({a, b}), map({}),
+         map({c})},
+    };
+    for (const auto& t : cases)
+        EXPECT_EQ(TieMap::Merged(t.stored, t.read, t.current), t.merged) << t.what;
+}
+
 TEST(ControllerTieMap, SettingsTextRoundTripAndBadLines) {
     const auto fieldName = [](int i) { return QStringLiteral("DragTweak%1").arg(i); };
     const auto groupName = [](int i) { return QStringLiteral("group%1").arg(i); };

@@ -192,4 +192,52 @@ TEST(ExploreRounds, AFailedSendStillSetsEveryValue) {
     ASSERT_EQ(steps.size(), 1u);
 }
 
+// The status line names the patches as they were stored, whatever the clash answers made of
+// the names the round was stored under.
+TEST(ExploreRounds, TheStoreReportNamesWhatWasStored) {
+    const auto merged = [](QStringList storedAs, int added, int replaced, int kept, int skipped) {
+        PatchLibrary::MergeResult result;
+        result.storedAs = std::move(storedAs);
+        result.added = added;
+        result.replaced = replaced;
+        result.keptBoth = kept;
+        result.skipped = skipped;
+        return result;
+    };
+    QStringList keptBoth, mixed;
+    for (int i = 9; i <= 16; ++i)
+        keptBoth.append(QStringLiteral("lead one %1").arg(i));
+    mixed = keptBoth;
+    mixed[0] = QStringLiteral("Lead One 1");
+    PatchLibrary::MergeResult cancelled;
+    cancelled.cancelled = true;
+    const struct {
+        const char* what;
+        PatchLibrary::MergeResult result;
+        const char* report;
+    } cases[] = {
+        {"all new", merged({"pad 1", "pad 2", "pad 3"}, 3, 0, 0, 0),
+         "Stored round 2 as \"pad 1\" to \"pad 3\": 3 new, 0 replaced, 0 kept beside the old, "
+         "0 skipped."},
+        {"kept beside the old", merged(keptBoth, 0, 0, 8, 0),
+         "Stored round 2 as \"lead one 9\" to \"lead one 16\": 0 new, 0 replaced, 8 kept beside "
+         "the old, 0 skipped."},
+        {"no run", merged(mixed, 0, 1, 7, 0),
+         "Stored round 2 as \"Lead One 1\", \"lead one 10\", \"lead one 11\", \"lead one 12\", "
+         "\"lead one 13\", \"lead one 14\", \"lead one 15\" and \"lead one 16\": 0 new, 1 "
+         "replaced, 7 kept beside the old, 0 skipped."},
+        {"two", merged({"pad 1", "pad 2"}, 2, 0, 0, 6),
+         "Stored round 2 as \"pad 1\" and \"pad 2\": 2 new, 0 replaced, 0 kept beside the old, "
+         "6 skipped."},
+        {"one", merged({"pad 3"}, 0, 1, 0, 7),
+         "Stored round 2 as \"pad 3\": 0 new, 1 replaced, 0 kept beside the old, 7 skipped."},
+        {"all skipped", merged({}, 0, 0, 0, 8), "Stored nothing of round 2: 8 skipped."},
+        {"cancelled", cancelled, "Round 2 was not stored: the store was cancelled."},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ExploreRounds::StoreReport(2, c.result), c.report) << c.what;
+    EXPECT_EQ(ExploreRounds::StoreFailed(1, "Unable to write to /x/morvish.lib"),
+              "Round 1 was not stored: Unable to write to /x/morvish.lib.");
+}
+
 } // namespace

@@ -387,7 +387,9 @@ TEST_F(FaultFiles, JunkSettingsStartTheWindowAndClosingStoresSaneValues) {
             EXPECT_LE(value, high) << key;
         };
         number("out", -1, 1);
-        number("in", 0, 1);
+        // An input that opened nothing stores none (-2), or nothing where none was stored.
+        if (!stored(QStringLiteral("in")).isEmpty())
+            number("in", -2, -2);
         number("ea1ch", -1, 15);
         number("ea1ch2", -1, 15);
         number("er1ch", -1, 15);

@@ -250,6 +250,53 @@ TEST_F(FormController, TiesAndTheDeviceOutliveARestartAndTheWindowEditsThem) {
     EXPECT_FALSE(third.TiesWindow->RemoveButton->isEnabled());
 }
 
+// Two copies of the program on one settings store: each writes only what it changed, the ties
+// when they change, so a tie removed in one stays removed when the other, which changed
+// another tie and a channel, quits last, and a channel changed in the first stays too.
+TEST_F(FormController, TwoCopiesOnOneStoreUndoNoneOfTheOthersChanges) {
+    startWithController();
+    learn(field("DragTweak1"), 0, 20);
+    learn(field("DragTweak2"), 0, 21);
+    learn(field("DragTweak3"), 0, 22);
+    closeForm();
+
+    TForm1& first = start();
+    RecordingPrompts secondPrompts;
+    std::unique_ptr<TForm1> second = WindowSupport::StartMemoryWindow(
+        bus, dir.path(), WindowSupport::StoredDevices::OutputAndInput, &secondPrompts);
+    ASSERT_EQ(second->Controller().Ties().List().size(), 3u);
+
+    first.ControllerTiesClick();
+    first.TiesWindow->Table->selectRow(0);
+    QTest::mouseClick(first.TiesWindow->RemoveButton, Qt::LeftButton); // the tie of 20
+    ASSERT_EQ(first.Controller().Ties().List().size(), 2u);
+    first.TiesWindow->close();
+    choose(first.channel, 4);
+
+    second->ControllerTiesClick();
+    second->TiesWindow->Table->selectRow(2);
+    choose(second->TiesWindow->ModeBox, 1); // the tie of 22
+    ASSERT_EQ(second->Controller().Ties().List()[2].mode, Mode::RelativeTwosComplement);
+    second->TiesWindow->close();
+    choose(second->erchannel, 5);
+
+    closeForm();
+    second.reset();
+    EXPECT_TRUE(secondPrompts.errors.isEmpty()) << secondPrompts.errors.join('|').toStdString();
+    EXPECT_EQ(stored(StoredSettings::KeyEa1Ch), "4");
+    EXPECT_EQ(stored(StoredSettings::KeyEr1Ch), "5");
+
+    TForm1& again = start();
+    const auto& ties = again.Controller().Ties().List();
+    ASSERT_EQ(ties.size(), 2u);
+    EXPECT_EQ(ties[0].controller, 21);
+    EXPECT_EQ(ties[0].mode, Mode::Absolute);
+    EXPECT_EQ(ties[1].controller, 22);
+    EXPECT_EQ(ties[1].mode, Mode::RelativeTwosComplement);
+    EXPECT_EQ(again.channel->currentIndex(), 4);
+    EXPECT_EQ(again.erchannel->currentIndex(), 5);
+}
+
 TEST_F(FormController, ReturnInTheTiesWindowClosesItAndRemovesNothing) {
     // Return on the list or the mode box is the Close button's, not a press of Remove: a tie
     // goes only when asked.

@@ -294,16 +294,27 @@ TEST_F(SoundDesignTest, StoreRoundPutsEveryVariantInTheLibrary) {
         const int i = p.name.mid(4).toInt() - 1;
         EXPECT_EQ(p.value, BuildPatchString(w.Rounds().variant(i))) << p.name.toStdString();
     }
-    EXPECT_TRUE(w.statusLine->text().contains("7 new, 1 replaced"));
+    EXPECT_EQ(w.statusLine->text(), "Stored round 1 as \"Pad 1\" to \"Pad 8\": 7 new, 1 "
+                                    "replaced, 0 kept beside the old, 0 skipped.");
     EXPECT_TRUE(names().contains("Pad 8"));
     EXPECT_EQ(stack().count(), 0);
 
-    // A name the library cannot hold is refused with the library's message, nothing written.
+    // Kept beside the old ones, the variants are stored under free names, and the status line
+    // names those.
+    libraryQuestions.answer = {PatchLibrary::Clash::KeepBoth, true, false};
+    QTest::mouseClick(w.storeButton, Qt::LeftButton);
+    EXPECT_EQ(w.statusLine->text(), "Stored round 1 as \"Pad 9\" to \"Pad 16\": 0 new, 0 "
+                                    "replaced, 8 kept beside the old, 0 skipped.");
+    EXPECT_TRUE(names().contains("Pad 16"));
+
+    // A name the library cannot hold is refused with the library's message, nothing written;
+    // the status line says the round was not stored.
     const QByteArray held = libraryBytes();
     w.nameBox->setText(QStringLiteral("bad=name"));
     QTest::mouseClick(w.storeButton, Qt::LeftButton);
-    EXPECT_EQ(errors.size(), 1);
+    ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(libraryBytes(), held);
+    EXPECT_EQ(w.statusLine->text(), QStringLiteral("Round 1 was not stored: %1").arg(errors[0]));
     w.reject();
 }
 

@@ -186,8 +186,11 @@ INSTANTIATE_TEST_SUITE_P(
         DamagedFile{"OutOfRange",
                     "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 5\nEA-1 Part 1 / osc 1 = 4\n",
                     "line 3: 4 lies outside 0 to 3 for EA-1 Part 1 / osc 1"},
-        DamagedFile{"Truncated", "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 5",
-                    "line 2: the file ends inside the line"},
+        DamagedFile{"UnknownField", "Morvish pad setup 1.0\nEA-1 Part 1 / cutof = 20\n",
+                    "line 2: no field \"EA-1 Part 1 / cutof\""},
+        DamagedFile{"GroupInLowerCase",
+                    "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 5\nea-1 part 2 / Porta = 5",
+                    "line 3: no field \"ea-1 part 2 / Porta\""},
         DamagedFile{"TooLarge", QByteArray("Morvish pad setup 1.0\n") + QByteArray(1 << 20, '#'),
                     "larger than 1 MB, too large for a setup"}),
     [](const testing::TestParamInfo<DamagedFile>& param) { return std::string(param.param.what); });
@@ -408,6 +411,27 @@ TEST_F(FormSetups, RecentSetupsAreRememberedLatestFirstAndAMissingOneIsDropped) 
     EXPECT_EQ(recentItems().size(), 7);
     EXPECT_EQ(captions(), before);
     EXPECT_TRUE(sent().empty());
+}
+
+// Two copies of the program share the list: a setup opened in one stays on it when the other
+// opens another and the first quits last.
+TEST_F(FormSetups, TwoCopiesKeepEachOthersRecentSetups) {
+    start();
+    RecordingPrompts secondPrompts;
+    std::unique_ptr<TForm1> second = WindowSupport::StartMemoryWindow(
+        bus, dir.path(), WindowSupport::StoredDevices::OutputAndInput, &secondPrompts);
+    const QString a = QFileInfo(path("a.morvish")).absoluteFilePath();
+    const QString b = QFileInfo(path("b.morvish")).absoluteFilePath();
+    SetupFile::Save(a, extremes(true));
+    SetupFile::Save(b, extremes(false));
+    open(a);
+    secondPrompts.chosenFile = b;
+    second->OpenAction->trigger();
+    EXPECT_EQ(second->RecentSetups(), (QStringList{b, a}));
+    second.reset();
+    closeForm();
+    start();
+    EXPECT_EQ(form->RecentSetups(), (QStringList{b, a}));
 }
 
 TEST_F(FormSetups, ASetupNamedAtStartIsOpenedOrReportedWithTheLayoutKept) {

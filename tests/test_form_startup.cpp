@@ -41,7 +41,10 @@ protected:
     static void deliverNotices() { QCoreApplication::processEvents(); }
 };
 
-TEST_F(FormStartup, FirstStartOpensNothingAndShutdownStoresTheLastListedDevices) {
+// The output's number is stored whatever it is; an input no device was chosen for stores
+// none, so that the next start opens no input the user did not choose (it may be the
+// controller's device).
+TEST_F(FormStartup, FirstStartOpensNothingAndShutdownStoresTheLastListedOutputButNoInput) {
     const struct {
         std::vector<std::string> devices;
         const char* lastListed;
@@ -72,7 +75,7 @@ TEST_F(FormStartup, FirstStartOpensNothingAndShutdownStoresTheLastListedDevices)
 
         closeForm();
         EXPECT_EQ(stored("out"), c.lastListed);
-        EXPECT_EQ(stored("in"), c.lastListed);
+        EXPECT_EQ(stored("in"), QString());
         EXPECT_EQ(stored("ea1ch"), "0");
         EXPECT_EQ(stored("ea1ch2"), "1");
         EXPECT_EQ(stored("er1ch"), "9");
@@ -80,13 +83,23 @@ TEST_F(FormStartup, FirstStartOpensNothingAndShutdownStoresTheLastListedDevices)
         EXPECT_TRUE(bus->sent().empty());
     }
 
-    // The next start opens the devices that the first one stored.
+    // The next start opens the output that the first one stored, and no input.
     TForm1& again = start(false);
     EXPECT_EQ(again.outbox->currentIndex(), 0);
     EXPECT_TRUE(again.MidiOutput1->IsOpen());
-    EXPECT_EQ(again.inbox->currentIndex(), 0);
-    EXPECT_TRUE(again.MidiInput1->IsStarted());
+    EXPECT_EQ(again.inbox->currentIndex(), -1);
+    EXPECT_FALSE(again.MidiInput1->IsOpen());
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+
+    // An input chosen is stored by its name and its number, and opened at the next start.
+    choose(again.inbox, 0);
+    ASSERT_TRUE(again.MidiInput1->IsStarted());
+    closeForm();
+    EXPECT_EQ(stored("in"), "0");
+    EXPECT_EQ(stored("inname"), "Only");
+    TForm1& third = start(false);
+    EXPECT_EQ(third.inbox->currentIndex(), 0);
+    EXPECT_TRUE(third.MidiInput1->IsStarted());
 }
 
 TEST_F(FormStartup, MachineWithoutDevicesStillOpensTheWindow) {
@@ -201,13 +214,13 @@ TEST_F(FormStartup, StoredDeviceBeyondTheListShowsOneErrorAndStartUpCarriesOn) {
         int inIndex;
         bool inStarted;
         const char* storedOut; // after closing: the ports' numbers
-        const char* storedIn;
+        const char* storedIn;  // -2 for none: a number that opened nothing is put aside
     } cases[] = {
         {"5", "0", 1, -1, false, 0, true, "1", "0"},
-        {"0", "7", 1, 0, true, -1, false, "0", "1"},
+        {"0", "7", 1, 0, true, -1, false, "0", "-2"},
         // The input number is 16-bit unsigned: -1 is device 65535.
-        {"0", "-1", 1, 0, true, -1, false, "0", "1"},
-        {"5", "7", 2, -1, false, -1, false, "1", "1"},
+        {"0", "-1", 1, 0, true, -1, false, "0", "-2"},
+        {"5", "7", 2, -1, false, -1, false, "1", "-2"},
         // -1 names the system's mapper: accepted, listed nowhere, and nothing opens.
         {"-1", "0", 0, -1, false, 0, true, "-1", "0"},
     };

@@ -599,6 +599,18 @@ TEST_F(LibraryWindowTest, TheStatusLineSaysWhatAStoreOrRecallDidOrWhyNot) {
     EXPECT_EQ(form->LibraryStatus->text(), "Recalled \"lead\" into EA-1 Part 2.");
     EXPECT_EQ(sentSequences().size(), 17u);
     EXPECT_TRUE(errors.isEmpty());
+
+    // A store that fails or is declined says so, in place of the recall's text.
+    typeName("bad=name");
+    click("S1");
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(form->LibraryStatus->text(),
+              QStringLiteral("\"bad=name\" was not stored: %1").arg(errors[0]));
+    answer = false; // not overwritten
+    typeName("lead");
+    click("S1");
+    EXPECT_EQ(questions.size(), 1);
+    EXPECT_EQ(form->LibraryStatus->text(), "\"lead\" was not stored.");
 }
 
 } // namespace

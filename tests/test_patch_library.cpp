@@ -143,6 +143,7 @@ TEST(PatchLibraryEdits, MergeListsInvalidEntriesAndAsksOnceForAll) {
     EXPECT_EQ(askedNames, QStringList{"A"});
     EXPECT_EQ(result.replaced, 2);
     EXPECT_EQ(result.added, 1);
+    EXPECT_EQ(result.storedAs, (QStringList{"a", "b", "c"})); // as the file spells them
     ASSERT_EQ(result.invalid.size(), 5);
     EXPECT_TRUE(result.invalid[1].startsWith("bad: \"0G\" is not a hex number"))
         << result.invalid[1].toStdString();
@@ -193,12 +194,17 @@ TEST(PatchLibraryNames, QuestionsNameThePatchAsTheTargetSpellsIt) {
     // A merge asks with both the incoming name and the target's spelling, also of a name it
     // has just added under a number.
     QStringList asked;
-    Merged(file, {{"TIGHT hat", "03"}, {"tight hat 2", "04"}},
-           [&](const QString& name, const QString& held) {
-               asked << name + " / " + held;
-               return ClashAnswer{Clash::KeepBoth, false, false};
-           });
+    const MergeResult kept = Merged(file, {{"TIGHT hat", "03"}, {"tight hat 2", "04"}, {"x", "05"}},
+                                    [&](const QString& name, const QString& held) {
+                                        asked << name + " / " + held;
+                                        return ClashAnswer{Clash::KeepBoth, false, false};
+                                    });
     EXPECT_EQ(asked, (QStringList{"TIGHT hat / Tight hat", "tight hat 2 / TIGHT hat 2"}));
+    // What was stored is named as it was stored: under the free names.
+    EXPECT_EQ(kept.storedAs, (QStringList{"TIGHT hat 2", "tight hat 3", "x"}));
+    const MergeResult skipped =
+        Merged(file, {{"tight hat", "03"}, {"y", "05"}}, Answer(Clash::Skip));
+    EXPECT_EQ(skipped.storedAs, QStringList{"y"});
 
     EXPECT_EQ(LibraryQuestions::ClashText("Tight hat", ""),
               "The library already holds a patch \"Tight hat\".");

@@ -83,19 +83,39 @@ TEST(SetupFile, EveryFieldHasANameOfItsOwn) {
     EXPECT_EQ(names.size(), ParameterModel::Count);
 }
 
-TEST(SetupFile, ReadsByNameInAnyOrderAndGivesUnnamedFieldsTheirLayoutValue) {
+// A later minor version may add fields: names this program does not know are passed over
+// there, a name in another letter case among them.
+TEST(SetupFile, ReadsByNameInAnyOrderPassesOverLaterNamesAndGivesUnnamedFieldsTheirLayoutValue) {
     const QByteArray text = "\xEF\xBB\xBFMorvish pad setup 1.7\r\n"
                             "# hand edited\n"
                             "\n"
                             "ER-1 EFX / delay type = 2\r\n"
                             "  EA-1 Part 1 /   osc 1=3  \n"
                             "EA-1 Part 3 / future knob = 9000\n"
+                            "ea-1 part 1 / Porta = 5\n"
                             "Tempo = fast\n";
     const SetupFile::Values values = SetupFile::Parse(text, QStringLiteral("x"));
     SetupFile::Values expected = SetupFile::LayoutValues();
     expected[ParameterModel::Count - 1] = 2; // ER-1 EFX / delay type, the last field
     expected[3] = 3;                         // EA-1 Part 1 / osc 1
     EXPECT_EQ(values, expected);
+}
+
+// A file of this version names only fields this program has; the last line may lack its
+// line break, as many editors save a file.
+TEST(SetupFile, ReadsAFileOfThisVersionWhoseLastLineHasNoLineBreak) {
+    SetupFile::Values expected = SetupFile::LayoutValues();
+    expected[3] = 3; // EA-1 Part 1 / osc 1
+    for (const QByteArray& text :
+         {QByteArray("Morvish pad setup 1.0\nEA-1 Part 1 / osc 1 = 3"),
+          QByteArray("Morvish pad setup 1.0\r\nEA-1 Part 1 / osc 1 = 3\r"),
+          QByteArray("Morvish pad setup 1.0\nEA-1 Part 1 / osc 1 = 3\n# end")})
+        EXPECT_EQ(SetupFile::Parse(text, QStringLiteral("x")), expected) << text.constData();
+    EXPECT_EQ(SetupFile::Parse("Morvish pad setup 1.0", QStringLiteral("x")),
+              SetupFile::LayoutValues());
+    QByteArray written = SetupFile::Write(expected);
+    written.chop(1);
+    EXPECT_EQ(SetupFile::Parse(written, QStringLiteral("x")), expected);
 }
 
 struct Damaged {
@@ -147,8 +167,18 @@ INSTANTIATE_TEST_SUITE_P(
         Damaged{"no equals sign", "Morvish pad setup 1.0\nEA-1 Part 1 / Porta 25\n",
                 "Cannot open setup /setups/a.morvish: line 2: expected \"<group> / <field> = "
                 "<number>\""},
-        Damaged{"truncated", "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 1",
-                "Cannot open setup /setups/a.morvish: line 2: the file ends inside the line"},
+        Damaged{"misspelt field", "Morvish pad setup 1.0\nEA-1 Part 1 / cutof = 20\n",
+                "Cannot open setup /setups/a.morvish: line 2: no field \"EA-1 Part 1 / cutof\""},
+        Damaged{"group in lower case", "Morvish pad setup 1.0\n\nea-1 part 1 / Porta = 2\n",
+                "Cannot open setup /setups/a.morvish: line 3: no field \"ea-1 part 1 / Porta\""},
+        Damaged{"field in other case", "Morvish pad setup 1.0\nEA-1 Part 1 / PORTA = 2\n",
+                "Cannot open setup /setups/a.morvish: line 2: no field \"EA-1 Part 1 / PORTA\""},
+        Damaged{"no group", "Morvish pad setup 1.0\n  Tempo = fast\n",
+                "Cannot open setup /setups/a.morvish: line 2: no field \"Tempo\""},
+        Damaged{"cut inside the last line",
+                "Morvish pad setup 1.0\nEA-1 Part 1 / Porta = 1\nEA-1 Part 1 / Po",
+                "Cannot open setup /setups/a.morvish: line 3: expected \"<group> / <field> = "
+                "<number>\""},
         Damaged{"zero byte",
                 QByteArray("Morvish pad setup 1.0\nEA-1 Part 1 / Po") + '\0' + "rta = 1\n",
                 "Cannot open setup /setups/a.morvish: line 2: binary data, not UTF-8 text"},
