@@ -420,6 +420,8 @@ private:
     std::uint64_t lostBeforeBurst_ = 0;
     // Sees every received message as the window takes it; set while the monitor is shown.
     std::function<void(const std::uint8_t* bytes, std::size_t count)> inputTap_;
+    // The same for the hardware controller's input.
+    std::function<void(const std::uint8_t* bytes, std::size_t count)> controllerTap_;
     bool showHints_ = true;
     bool destroyed_ = false;
     bool nameTyped_ = false;

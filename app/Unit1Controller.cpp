@@ -4,6 +4,7 @@
 
 #include "app/ControllerTiesWindow.h"
 #include "app/DeviceBoxes.h"
+#include "app/MonitorTap.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "core/GroupCommands.h"
@@ -186,6 +187,8 @@ void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
         const auto event = sender->GetMidiEvent();
         if (!event)
             break;
+        if (controllerTap_)
+            MonitorTap::Received(*event, controllerTap_);
         if ((event->MidiMessage & 0xF0) != ControlChange)
             continue;
         const auto action = controller_.Feed(event->MidiMessage & 0x0F, event->Data1, event->Data2,
