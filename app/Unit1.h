@@ -30,6 +30,7 @@
 #include <vector>
 
 class QAction;
+class ReaderNotice;
 class QCloseEvent;
 class QCheckBox;
 class QComboBox;
@@ -428,6 +429,8 @@ private:
     QWidget* lastFocus_ = nullptr;
     ControllerPlay::Player controller_;
     QElapsedTimer controllerClock_;
+    // Tells a screen reader that Learn armed the focused field.
+    ReaderNotice* learnNotice_ = nullptr;
     QTimer* controllerGesture_ = nullptr; // ends a turn of a knob GapMs after its last message
     TDragTweak* lastField_ = nullptr;     // focused or pressed last
     // The setup file in use and the values it holds.
