@@ -34,6 +34,28 @@ KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu)
     for (TDragTweak* field : form.AllFields)
         field->OnFocusStep = [this](TDragTweak* sender, int step) { FocusNextField(sender, step); };
     menuBar_->installEventFilter(this);
+    for (QAction* title : menuBar_->actions())
+        if (QMenu* barMenu = title->menu())
+            barMenu->installEventFilter(this);
+    // The bar takes the keyboard when a menu opens from it by a key (Alt and a letter) and
+    // gives it back when it leaves its keyboard state; this is the control it gives it to.
+    connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
+        if (now == menuBar_ && old && old != menuBar_ && old->window() == &form_)
+            beforeBar_ = old;
+    });
+}
+
+void KeyboardReach::closeBarMenu(QMenu* menu) {
+    // Left to itself, the menu's Escape leaves the bar holding the keyboard with the menu's
+    // title current but not lit, and the next Up or Down opens the menu again. Desktops close
+    // the menu and hand the keys back to the control that had them.
+    menu->hide();
+    if (!menuBar_->hasFocus())
+        return;
+    if (beforeBar_ && beforeBar_->isEnabled() && beforeBar_->isVisible())
+        beforeBar_->setFocus(Qt::MenuBarFocusReason); // the bar leaves its keyboard state
+    else
+        menuBar_->clearFocus();
 }
 
 void KeyboardReach::focus(TDragTweak* field) {
@@ -104,15 +126,24 @@ void KeyboardReach::FocusNextField(TDragTweak* field, int step) {
 }
 
 bool KeyboardReach::eventFilter(QObject* watched, QEvent* event) {
-    // A menu closed with Escape leaves the menu bar holding the keyboard, its title lit, and
-    // the bar takes the next Escape for leaving that state: the shortcut never sees it. Here
-    // that Escape also stops the notes, as it does anywhere else in the window. (Only the bar
-    // and the action are read here: the bar still has events while the window is destroyed.)
-    if (watched != menuBar_ || event->type() != QEvent::KeyPress || !allNotesOff_ ||
-        QApplication::activePopupWidget())
+    // (Only the bar, its menus and the action are read here: they still have events while the
+    // window is destroyed.)
+    if (event->type() != QEvent::KeyPress)
         return false;
     const auto* key = static_cast<QKeyEvent*>(event);
-    if (key->key() == Qt::Key_Escape && key->modifiers() == Qt::NoModifier)
+    if (key->key() != Qt::Key_Escape || key->modifiers() != Qt::NoModifier)
+        return false;
+    if (auto* menu = qobject_cast<QMenu*>(watched)) {
+        if (menu->isVisible() && menuBar_->actions().contains(menu->menuAction())) {
+            closeBarMenu(menu);
+            return true;
+        }
+        return false;
+    }
+    // Alt alone leaves the bar holding the keyboard, its first title lit, and the bar takes
+    // the next Escape for leaving that state: the shortcut never sees it. Here that Escape
+    // also stops the notes, as it does anywhere else in the window.
+    if (watched == menuBar_ && allNotesOff_ && !QApplication::activePopupWidget())
         allNotesOff_->trigger();
     return false;
 }

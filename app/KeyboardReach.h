@@ -3,6 +3,7 @@
 #include <QAction>
 #include <QObject>
 #include <QPointer>
+#include <QWidget>
 
 #include <vector>
 
@@ -16,8 +17,9 @@ class TForm1;
 // group's), Shift+F6 to the previous group's first field, Left and Right from field to field
 // in reading order (group by group, each group's rows from the top, each row from the left).
 // The fields step themselves (Up, Down, Page Up, Page Down, Home, End). Shift+F10 or the
-// Menu key opens the current group's menu, as a right-click does. Also makes Escape
-// reach All notes off at its first press after a menu was closed with Escape.
+// Menu key opens the current group's menu, as a right-click does. Escape in a menu of the menu
+// bar closes it and gives the keyboard back to the control that had it, and Escape on the bar
+// itself (after Alt alone) also reaches All notes off.
 class KeyboardReach : public QObject {
     Q_OBJECT
 public:
@@ -42,10 +44,13 @@ protected:
 
 private:
     void focus(TDragTweak* field);
+    // Closes `menu`, one of the bar's own, and takes the bar out of its keyboard state.
+    void closeBarMenu(QMenu* menu);
     // Every field, group by group, each group's rows from the top and each row from the left.
     std::vector<TDragTweak*> readingOrder() const;
 
     TForm1& form_;
     QMenuBar* menuBar_;
     QPointer<QAction> allNotesOff_;
+    QPointer<QWidget> beforeBar_; // the control that had the keyboard when the bar took it
 };

@@ -55,6 +55,13 @@ QString directionText(MonitorDecoder::Direction direction) {
                                                        : QStringLiteral("In");
 }
 
+// The port, and for the hardware controller's input what it is: "nanoKONTROL2 (controller)".
+QString portText(const MonitorLines::Line& line) {
+    return line.direction == MonitorDecoder::Direction::Controller
+               ? line.port + QStringLiteral(" (controller)")
+               : line.port;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- lines
@@ -77,7 +84,7 @@ QVariant MonitorLines::data(const QModelIndex& index, int role) const {
     case DirectionColumn:
         return directionText(line.direction);
     case PortColumn:
-        return line.port;
+        return portText(line);
     case BytesColumn:
         return line.bytes;
     case MeaningColumn:
@@ -123,7 +130,7 @@ void MonitorLines::Clear() {
 
 QString MonitorLines::Text(int row) const {
     const Line& line = lines_[std::size_t(row)];
-    return QStringList{timeText(line.microseconds), directionText(line.direction), line.port,
+    return QStringList{timeText(line.microseconds), directionText(line.direction), portText(line),
                        line.bytes, line.meaning}
         .join(QLatin1Char('\t'));
 }
@@ -224,7 +231,11 @@ MidiMonitor::MidiMonitor(Prompts& prompts, QWidget* parent)
 
 void MidiMonitor::Record(MonitorDecoder::Direction direction, const QString& port,
                          const std::uint8_t* bytes, std::size_t count) {
-    (direction == MonitorDecoder::Direction::Out ? bytesOut_ : bytesIn_) += count;
+    // The rates are the instruments' cable: the controller's own port is not counted.
+    if (direction == MonitorDecoder::Direction::Out)
+        bytesOut_ += count;
+    else if (direction == MonitorDecoder::Direction::In)
+        bytesIn_ += count;
     if (pause_->isChecked())
         return;
     if (recorded_.size() >= 2 * MaxRecorded)

@@ -30,6 +30,7 @@
 #include <vector>
 
 class QAction;
+class ReaderNotice;
 class QCloseEvent;
 class QCheckBox;
 class QComboBox;
@@ -425,12 +426,16 @@ private:
     std::uint64_t lostBeforeBurst_ = 0;
     // Sees every received message as the window takes it; set while the monitor is shown.
     std::function<void(const std::uint8_t* bytes, std::size_t count)> inputTap_;
+    // The same for the hardware controller's input.
+    std::function<void(const std::uint8_t* bytes, std::size_t count)> controllerTap_;
     bool showHints_ = true;
     bool destroyed_ = false;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
     ControllerPlay::Player controller_;
     QElapsedTimer controllerClock_;
+    // Tells a screen reader that Learn armed the focused field.
+    ReaderNotice* learnNotice_ = nullptr;
     QTimer* controllerGesture_ = nullptr; // ends a turn of a knob GapMs after its last message
     TDragTweak* lastField_ = nullptr;     // focused or pressed last
     // The setup file in use and the values it holds.

@@ -4,6 +4,8 @@
 
 #include "app/ControllerTiesWindow.h"
 #include "app/DeviceBoxes.h"
+#include "app/MonitorTap.h"
+#include "controls/ReaderNotice.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "core/GroupCommands.h"
@@ -86,6 +88,7 @@ void TForm1::buildControllerMenu(QMenu* midi) {
                     controllerGesture_->start(RetryGestureMs); // woke a little early
             }));
     controllerClock_.start();
+    learnNotice_ = new ReaderNotice(this);
 }
 
 TMidiInput* TForm1::makeControllerInput() {
@@ -118,6 +121,12 @@ void TForm1::LearnClick(bool on) {
     // Switch A/B can be armed before a sound is held.
     SwitchABAction->setEnabled(on || Compare().Held());
     showArmed();
+    // The field armed where the focus stays: the reader would hear its new description only
+    // at the next move (Qt 6.4 hands the changed description to the bus in a form Orca 43
+    // cannot read), so a notice says it.
+    auto* focused = qobject_cast<TDragTweak*>(QApplication::focusWidget());
+    if (on && focused && focused->Armed())
+        learnNotice_->Say(QLatin1String(TDragTweak::ArmedDescription));
 }
 
 bool TForm1::ArmInsteadOfRunning(const Target& target) {
@@ -186,6 +195,8 @@ void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
         const auto event = sender->GetMidiEvent();
         if (!event)
             break;
+        if (controllerTap_)
+            MonitorTap::Received(*event, controllerTap_);
         if ((event->MidiMessage & 0xF0) != ControlChange)
             continue;
         const auto action = controller_.Feed(event->MidiMessage & 0x0F, event->Data1, event->Data2,

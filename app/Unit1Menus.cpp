@@ -245,6 +245,7 @@ void TForm1::tapMonitor(bool shown) {
     if (!shown) {
         MidiPacer->SetTap(nullptr);
         inputTap_ = nullptr;
+        controllerTap_ = nullptr;
         return;
     }
     MidiPacer->SetTap([this](const std::uint8_t* bytes, std::size_t count) {
@@ -252,6 +253,9 @@ void TForm1::tapMonitor(bool shown) {
     });
     inputTap_ = [this](const std::uint8_t* bytes, std::size_t count) {
         Monitor->Record(Direction::In, MidiInput1->ProductName(), bytes, count);
+    };
+    controllerTap_ = [this](const std::uint8_t* bytes, std::size_t count) {
+        Monitor->Record(Direction::Controller, ControllerInput1->ProductName(), bytes, count);
     };
 }
 

@@ -1,7 +1,9 @@
 #include "ExploreWindow.h"
 
+#include "controls/ReaderNotice.h"
 #include "core/Prompts.h"
 
+#include <QAccessible>
 #include <QCheckBox>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -82,6 +84,7 @@ ExploreWindow::ExploreWindow(std::unique_ptr<ExploreRounds> rounds, const QStrin
     statusLine->setObjectName(QStringLiteral("statusLine"));
     statusLine->setAccessibleName(QStringLiteral("Explore status"));
     statusLine->setWordWrap(true);
+    notice_ = new ReaderNotice(this);
 
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(roundLabel);
@@ -115,8 +118,10 @@ ExploreWindow::ExploreWindow(std::unique_ptr<ExploreRounds> rounds, const QStrin
     connect(variants, &QListWidget::itemChanged, this, [this](QListWidgetItem* item) {
         if (filling_)
             return;
-        rounds_->setMarked(variants->row(item), item->checkState() == Qt::Checked);
+        const int row = variants->row(item);
+        rounds_->setMarked(row, item->checkState() == Qt::Checked);
         updateButtons();
+        announceMark(row);
     });
     connect(playButton, &QPushButton::clicked, this, [this] { guarded(hooks_.play); });
     connect(nextButton, &QPushButton::clicked, this, &ExploreWindow::NextClick);
@@ -187,6 +192,24 @@ void ExploreWindow::updateButtons() {
     nextButton->setEnabled(rounds_->anyMarked());
     backButton->setEnabled(rounds_->canGoBack());
     keepButton->setEnabled(Selected() >= 0);
+}
+
+void ExploreWindow::announceMark(int row) {
+    // The list tells the bus only that its data changed, and Orca said nothing until the next
+    // move. A change of the variant's own checked state is said at once: "checked".
+    if (!QAccessible::isActive())
+        return;
+    QAccessibleInterface* list = QAccessible::queryAccessibleInterface(variants);
+    QAccessibleTableInterface* table = list ? list->tableInterface() : nullptr;
+    QAccessibleInterface* cell = table ? table->cellAt(row, 0) : nullptr;
+    if (!cell)
+        return;
+    QAccessible::State changed;
+    changed.checked = true;
+    QAccessibleStateChangeEvent event(cell, changed);
+    QAccessible::updateAccessibility(&event);
+    // Orca says nothing of a list item's state change: the notice says it.
+    notice_->Say(rounds_->marked(row) ? QStringLiteral("checked") : QStringLiteral("not checked"));
 }
 
 void ExploreWindow::NextClick() {

@@ -11,6 +11,7 @@
 
 class Prompts;
 class QCheckBox;
+class ReaderNotice;
 class QLabel;
 class QLineEdit;
 class QListWidget;
@@ -76,6 +77,8 @@ private:
     void fill();
     void selected(int row);
     void updateButtons();
+    // Tells a screen reader that the variant in `row` was marked or unmarked.
+    void announceMark(int row);
     void guarded(const std::function<void()>& action);
 
     std::unique_ptr<ExploreRounds> rounds_;
@@ -83,5 +86,6 @@ private:
     Prompts& prompts_;
     Hooks hooks_;
     bool filling_ = false;
+    ReaderNotice* notice_ = nullptr;
     bool done_ = false;
 };

@@ -11,8 +11,10 @@ TParamGroup::TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent)
 }
 
 void TParamGroup::mousePressEvent(QMouseEvent* event) {
-    // A press that a label passed on to us is not a press on the box itself.
-    if (childAt(event->position().toPoint()) == nullptr && OnMouseDown) {
+    // Every press inside the box reaches here but those a field takes itself: its frame, its
+    // free space, and its labels, which pass their presses on. A right-click on a label thus
+    // makes this group current before its menu opens.
+    if (OnMouseDown) {
         // Buttons without a name of ours count as the left one.
         const TMouseButton button = MouseButtonOf(event->button()).value_or(TMouseButton::mbLeft);
         const QPoint p = event->position().toPoint();

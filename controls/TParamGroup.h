@@ -23,7 +23,8 @@ public:
     int Tag = 0;
     // The fields in child order: every walk over the group visits them in this order.
     std::vector<TDragTweak*> Fields;
-    // Raised for a press on the box itself (its frame or the free space between fields).
+    // Raised for a press anywhere inside the box that no field takes: its frame, the free
+    // space between fields, a label.
     MouseEvent OnMouseDown;
 
 protected:

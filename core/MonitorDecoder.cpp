@@ -140,7 +140,7 @@ void Decoder::Feed(Direction direction, const std::uint8_t* bytes, std::size_t c
         return;
     const std::uint8_t status = bytes[0];
     // System messages belong to no channel and leave the sequences alone.
-    if (status < 0x80 || status >= 0xF0) {
+    if (status < 0x80 || status >= 0xF0 || direction == Direction::Controller) {
         out.push_back({{bytes, bytes + count}, Describe(bytes, count)});
         return;
     }

@@ -18,9 +18,12 @@
 // other message on that channel and direction ends a sequence without its data entry; what
 // was held comes out first, as a line of its own. The address in force is kept per channel
 // by the same rule reception follows (Nrpn::ChannelAddresses), one set for each direction.
+// What the hardware controller sends addresses no parameter: each of its messages is a line of
+// its own, named as it is ("Controller 74 = 10, ch 4").
 namespace MonitorDecoder {
 
-enum class Direction { Out, In };
+// Out to the instruments, In from them, or in from the hardware controller.
+enum class Direction { Out, In, Controller };
 
 struct Line {
     std::vector<std::uint8_t> bytes;

@@ -360,6 +360,52 @@ TEST_F(FormAccess, EscapeStopsTheNotesAtItsFirstPressAfterAMenuClosedWithEscape)
     EXPECT_EQ(sent().size(), 6u) << "and each one after it";
 }
 
+TEST_F(FormAccess, AfterTheMenuBarLetsGoTheNextKeyGoesToTheFieldThatHadIt) {
+    // Through the window, as the system delivers keys: to the focused control, or to the open
+    // menu while one is open.
+    const struct {
+        const char* what;
+        std::vector<std::pair<Qt::Key, Qt::KeyboardModifiers>> keys;
+        bool menuOpens;
+        bool barTakesKeys;
+    } cases[] = {
+        {"Alt+M, Escape", {{Qt::Key_M, Qt::AltModifier}, {Qt::Key_Escape, {}}}, true, true},
+        {"Alt+M, Right, Escape",
+         {{Qt::Key_M, Qt::AltModifier}, {Qt::Key_Right, {}}, {Qt::Key_Escape, {}}},
+         true,
+         true},
+        {"Alt alone, Escape", {{Qt::Key_Alt, {}}, {Qt::Key_Escape, {}}}, false, true},
+        {"F10", {{Qt::Key_F10, {}}}, false, false}, // not a menu key here, nor in Qt
+    };
+    start();
+    QWindow* window = form->windowHandle();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        form->contupdate->setFocus(); // F6 from here: the current group's first field
+        QTest::keyClick(window, Qt::Key_F6);
+        auto* porta = qobject_cast<TDragTweak*>(focus());
+        ASSERT_NE(porta, nullptr);
+        bool opened = false, barHeld = false;
+        for (const auto& [key, modifiers] : c.keys) {
+            QTest::keyClick(window, key, modifiers);
+            opened = opened || QApplication::activePopupWidget() != nullptr;
+            barHeld = barHeld || form->MainMenu->hasFocus();
+        }
+        EXPECT_EQ(opened, c.menuOpens);
+        EXPECT_EQ(barHeld, c.barTakesKeys);
+        ASSERT_EQ(QApplication::activePopupWidget(), nullptr);
+        EXPECT_EQ(focus(), porta);
+        EXPECT_FALSE(form->MainMenu->hasFocus());
+        porta->SetPosition(40);
+        bus->clearSent();
+        QTest::keyClick(window, Qt::Key_Up);
+        EXPECT_EQ(QApplication::activePopupWidget(), nullptr) << "Up opened a menu";
+        EXPECT_EQ(porta->Position(), 41);
+        EXPECT_EQ(sentSequences(), (Sends{{0xB0, 3, porta->Tag, 41}}));
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
 TEST_F(FormAccess, EscapeInAnOpenListOnlyClosesIt) {
     start();
     for (QComboBox* box : {form->channel, form->outbox}) {

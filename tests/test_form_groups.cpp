@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
+#include <QLabel>
 #include <QMenu>
 #include <QMessageBox>
 #include <QTimer>
@@ -174,6 +175,69 @@ TEST_F(FormGroupsTest, CurrentGroupFollowsEnteringAndPressingTheBox) {
     pressField("DragTweak2");
     EXPECT_EQ(form->currentGroup, group("er1synth2"));
     EXPECT_EQ(QApplication::focusWidget(), field("DragTweak2"));
+}
+
+TEST_F(FormGroupsTest, APressOnALabelMakesItsGroupCurrentBeforeItsMenuOpens) {
+    // Labels cover much of each box; a press on one is a press inside its group.
+    const struct {
+        const char* before; // the group made current first, by a press on its free space
+        const char* group;
+        const char* label;
+        Qt::MouseButton button;
+        const char* caption;
+    } cases[] = {
+        {"er1clap", "ea1part2", "Porta", Qt::RightButton, "EA-1 Part 2"},
+        {"er1synth3", "ea1part2", "Motion Seq Type", Qt::RightButton, "EA-1 Part 2"},
+        {"ea1part2", "er1clap", "decay", Qt::RightButton, "ER-1 Clap"},
+        {"ea1part1", "er1efx", "Ring synth4-audioIn", Qt::RightButton, "ER-1 EFX"},
+        {"er1efx", "ea1part1", "cutoff", Qt::LeftButton, "EA-1 Part 1"},
+        {"ea1part1", "er1synth3", "pitch", Qt::MiddleButton, "ER-1 Synth 3"},
+    };
+    start();
+    form->channel->setCurrentIndex(2);
+    form->channel2->setCurrentIndex(4);
+    form->erchannel->setCurrentIndex(11);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.group) + " " + c.label);
+        pressFreeSpace(c.before);
+        ASSERT_EQ(form->currentGroup, group(c.before));
+        TParamGroup* g = group(c.group);
+        QLabel* label = nullptr;
+        for (QLabel* l : g->findChildren<QLabel*>())
+            if (l->text() == QLatin1String(c.label))
+                label = l;
+        ASSERT_NE(label, nullptr);
+        const QPoint at = label->geometry().center();
+        ASSERT_EQ(g->childAt(at), label);
+        QTest::mouseClick(g->window()->windowHandle(), c.button, {}, g->mapTo(g->window(), at));
+        EXPECT_EQ(form->currentGroup, g);
+        const int channel = g->Def().channelBox == ParameterMap::ChannelBox::Ea1Part1   ? 2
+                            : g->Def().channelBox == ParameterMap::ChannelBox::Ea1Part2 ? 4
+                                                                                        : 11;
+        EXPECT_EQ(form->engine.Channel, channel);
+        QMenu* menu = form->PopupMenu1;
+        if (c.button != Qt::RightButton) {
+            EXPECT_FALSE(menu->isVisible());
+            continue;
+        }
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return menu->isVisible(); }, 1000));
+        const QString caption = QLatin1String(c.caption);
+        EXPECT_EQ(form->Random1->text().toStdString(), ("Random " + caption).toStdString());
+        EXPECT_EQ(form->MutateAgain1->text().toStdString(),
+                  ("Mutate " + caption + " (Some)").toStdString());
+        EXPECT_EQ(form->Explore1->text().toStdString(), ("Explore " + caption + "…").toStdString());
+        // The command acts on the group clicked: Send sends its fields in child order.
+        bus->clearSent();
+        QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(form->Sendback1).center());
+        ASSERT_TRUE(QTest::qWaitFor([menu] { return !menu->isVisible(); }, 1000));
+        std::vector<std::array<int, 2>> expected, got;
+        for (TDragTweak* f : g->Fields)
+            expected.push_back({g->Def().msb, f->Tag});
+        for (const auto& sent : sentSequences())
+            got.push_back({sent.msb, sent.lsb});
+        EXPECT_EQ(got, expected);
+    }
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 
 TEST_F(FormGroupsTest, EnteringOrPressingAGroupHandsItsChannelToThePlayer) {

@@ -10,6 +10,8 @@
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QComboBox>
+#include <QDialog>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -110,6 +112,41 @@ TEST_F(FormMonitor, LimitOffSendsAtOnceAndTheMonitorNamesEachMessage) {
     EXPECT_EQ(column(lines, MonitorLines::PortColumn)[0], "Out A");
     EXPECT_EQ(directions[125], "In");
     EXPECT_EQ(column(lines, MonitorLines::PortColumn)[125], "In A");
+    EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+}
+
+TEST_F(FormMonitor, TheControllersMessagesShowUnderTheirOwnSource) {
+    start();
+    form->ControllerClick();
+    choose(form->controllerbox, form->controllerbox->findText("In B"));
+    form->ControllerWindow->close();
+    MidiMonitor& monitor = openMonitor();
+    constexpr int InstrumentIn = 0, ControllerIn = 1;
+    // The controller sends what an instrument could (an NRPN address), a note and a knob.
+    for (const Bytes& m :
+         std::vector<Bytes>{{0xB0, 99, 3}, {0xB0, 98, 8}, {0x90, 60, 100}, {0xB3, 74, 10}})
+        ASSERT_TRUE(bus->deliver(ControllerIn, m));
+    ASSERT_TRUE(bus->deliver(InstrumentIn, {0xB0, 64, 127}));
+    QStringList lines;
+    ASSERT_TRUE(HandleEventsUntil([&] {
+        lines = monitorLines();
+        return lines.size() == 5;
+    }));
+    QStringList shown; // without the time
+    for (const QString& line : lines)
+        shown << line.section('\t', 1);
+    // The two inputs are read by turns: the order between them is not fixed.
+    shown.sort();
+    EXPECT_EQ(shown,
+              (QStringList{"In\tIn A\tB0 40 7F\tController 64 = 127, ch 1",
+                           "In\tIn B (controller)\t90 3C 64\tNote on C4 (60) velocity 100, ch 1",
+                           "In\tIn B (controller)\tB0 62 08\tController 98 = 8, ch 1",
+                           "In\tIn B (controller)\tB0 63 03\tController 99 = 3, ch 1",
+                           "In\tIn B (controller)\tB3 4A 0A\tController 74 = 10, ch 4"}));
+    // The rates are the instruments' cable's: the controller's bytes are not among them.
+    QTest::qWait(300);
+    monitor.TakeBatch();
+    EXPECT_EQ(monitor.InRate()->text(), "In: 3 B/s");
     EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
 }
 

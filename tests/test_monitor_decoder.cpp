@@ -14,6 +14,7 @@ namespace {
 using MonitorDecoder::Direction;
 constexpr auto Out = Direction::Out;
 constexpr auto In = Direction::In;
+constexpr auto Controller = Direction::Controller;
 
 struct Fed {
     Direction direction;
@@ -113,6 +114,19 @@ TEST(MonitorDecoder, LinesOfMessageStreams) {
           {In, {0xB0, 6, 3}}},
          {"F0 42 30 F7 | System exclusive, 4 bytes", "F8 | Clock",
           "B0 63 02 B0 62 02 B0 06 03 | ER-1 Synth 1 pitch = 3, ch 1"}},
+        {"the controller's messages each alone, leaving the instruments' sequence whole",
+         {{In, {0xB0, 99, 2}},
+          {Controller, {0xB0, 99, 3}},
+          {Controller, {0xB0, 98, 8}},
+          {Controller, {0xB0, 6, 40}},
+          {Controller, {0x90, 60, 100}},
+          {In, {0xB0, 98, 2}},
+          {In, {0xB0, 6, 3}},
+          {Controller, {0xB0, 6, 41}}},
+         {"B0 63 03 | Controller 99 = 3, ch 1", "B0 62 08 | Controller 98 = 8, ch 1",
+          "B0 06 28 | Controller 6 = 40, ch 1", "90 3C 64 | Note on C4 (60) velocity 100, ch 1",
+          "B0 63 02 B0 62 02 B0 06 03 | ER-1 Synth 1 pitch = 3, ch 1",
+          "B0 06 29 | Controller 6 = 41, ch 1"}},
     };
     for (const auto& c : cases)
         EXPECT_EQ(linesOf(c.stream), c.lines) << c.name;

@@ -239,6 +239,57 @@ def main():
         if not any(re.search(r"^Store EA-1 Part 1 push button", t) for t in heard[-1]):
             failures.append("library button: expected 'Store EA-1 Part 1 push button', "
                             "Orca said %r" % heard[-1])
+
+        def refocus(pattern, what):
+            mark = speech.mark()
+            subprocess.run(["xdotool", "windowfocus", "--sync", ids[0]], check=True)
+            found, said = speech.wait(mark, pattern)
+            print("%-24s %r" % (what + ":", said), flush=True)
+            if not found:
+                failures.append("%s: expected /%s/, Orca said %r" % (what, pattern, said))
+
+        def until(keys, pattern, what, tries=16):
+            """Presses `keys` until Orca says something matching `pattern`."""
+            for _ in range(tries):
+                mark = speech.mark()
+                key(*keys)
+                _, said = speech.wait(mark, r".", timeout=5, settle=0.5)
+                if any(re.search(pattern, text) for text in said):
+                    print("%-24s %r" % (what + ":", said), flush=True)
+                    return True
+            failures.append("%s: Orca never said /%s/" % (what, pattern))
+            return False
+
+        # Learn arms the focused field: its description says so.
+        step(["F6"], r"^EA-1 Part 1 .+ slider", "F6 back onto a field")
+        step(["ctrl+shift+l"], r"armed for learn", "Learn on the field")
+        step(["ctrl+shift+l"], r".", "Learn off")
+
+        # Explore from the group menu: Space marks and unmarks the variant, said at once.
+        step(["shift+F10"], r".", "Shift+F10, the group menu")
+        if until(["Down"], r"^Explore EA-1 Part 1", "down to Explore"):
+            step(["Return"], r"^Variants", "Explore opens")
+            step(["Down"], r"^Variant 2", "Down to a variant")
+            said = step(["space"], r"(?<!not )checked", "Space marks the variant")
+            if any("not checked" in text for text in said):
+                failures.append("Space marks the variant: Orca said 'not checked': %r" % said)
+            step(["space"], r"not checked", "Space unmarks it")
+            step(["Escape"], r".", "Escape closes Explore")
+        # With no window manager, the window closed leaves the keyboard with no window.
+        refocus(r"EA-1 Part 1 Porta slider", "back in the main window")
+
+        # Morph from the held sound to the one edited from it: the slider's name and value.
+        step(["ctrl+h"], r".", "Hold as A")
+        step(["Up"], r"^\d+", "Up on the field again")
+        step(["alt+m"], r".", "Alt+M, the MIDI menu")
+        if until(["Down"], r"^Morph", "down to Morph"):
+            step(["Return"], r"Morph", "Morph opens")
+            # Orca names the slider by its label, and reads what it morphs as its description.
+            step(["alt+p"], r"^Position:? slider 0\b", "Alt+P onto the slider")
+            step(["Right"], r"^1\b", "Right on the slider")
+            step(["Escape"], r".", "Escape closes Morph")
+        refocus(r".", "back in the main window")
+
         everything = speech.since(0)
         if any("Button1" in text for text in everything):
             failures.append("Orca spoke of Button1: %r" % everything)
