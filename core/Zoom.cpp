@@ -55,8 +55,8 @@ bool keepInside(const std::vector<QRect>& texts, const std::vector<std::size_t>&
                 continue;
             // A smaller gap than the least is kept, where the two did not meet already.
             const int laidOutGap = after.left() - (box.left() + box.width());
-            end =
-                std::min(end, lefts[order[j]] - (laidOutGap < 0 ? gap : std::min(gap, laidOutGap)));
+            end = std::min(end,
+                           lefts[order[j]] - (laidOutGap <= 0 ? gap : std::min(gap, laidOutGap)));
         }
         const int placed = std::min(box.left(), end - box.width());
         if (placed < left && placed < box.left())

@@ -41,7 +41,7 @@ int ScaleUp(int length, int percent);
 // boxes on its left on the same line (those whose heights overlap) so that each keeps `gap` to
 // the one it stands before (or the smaller gap it had, when the two did not meet in the layout)
 // and none runs into another; none moves past `left`. A line too full for `gap` keeps a smaller
-// one, down to none; a line wider than the container still reaches past it.
+// one, down to none; in a line wider than the container the first texts overlap.
 std::vector<int> KeepInside(const std::vector<QRect>& texts, int left, int right, int gap);
 
 // The largest step at which a window of `actual` size at 100 % (its frame of `frame` not

@@ -82,7 +82,7 @@ TEST(Zoom, TextsReachingPastTheirContainerMoveLeftAndPushOnlyTheirNeighbours) {
         {"a gap smaller than the least is kept", {{30, 0, 38, 10}, {70, 0, 40, 10}}, {20, 60}},
         {"a text on another line stays", {{50, 10, 40, 10}, {70, 0, 40, 10}}, {50, 60}},
         {"two that meet in this font part", {{20, 0, 40, 10}, {50, 0, 20, 10}}, {6, 50}},
-        {"two that touch stay", {{10, 0, 40, 10}, {50, 0, 20, 10}}, {10, 50}},
+        {"two that touch part", {{10, 0, 40, 10}, {50, 0, 20, 10}}, {6, 50}},
         {"a full line closes its gaps",
          {{1, 0, 30, 10}, {35, 0, 30, 10}, {70, 0, 39, 10}},
          {1, 31, 61}},
