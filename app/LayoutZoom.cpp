@@ -10,6 +10,15 @@
 #include <QToolTip>
 
 #include <algorithm>
+#include <map>
+
+namespace {
+// The room a text keeps from its container's edges, where a group's frame line is drawn (as
+// thin at every zoom), and the least gap between two texts on one line once one had to move,
+// at 100 %.
+constexpr int EdgeRoom = 1;
+constexpr int TextGap = 4;
+} // namespace
 
 // The application's style with the boxes of check boxes and radio buttons, and the space
 // after them, scaled for the zoom; the style draws the box and its tick to fit that size. A
@@ -174,4 +183,30 @@ void LayoutZoom::Apply(int percent) {
     }
     if (area_)
         area_->setFixedSize(Zoom::Scale(QRect(QPoint(0, 0), areaSize_), percent).size());
+    keepTextsInside(percent);
+}
+
+void LayoutZoom::keepTextsInside(int percent) {
+    // The texts as wide as the font in use draws them; a font wider than the layout's (another
+    // family, another platform's metrics) can take a text at a group's right edge past it.
+    std::map<QWidget*, std::vector<QWidget*>> byContainer;
+    for (const Base& base : bases_) {
+        QWidget* widget = base.widget;
+        if (!widget || !base.placed || !widget->parentWidget())
+            continue;
+        const auto* label = qobject_cast<QLabel*>(widget);
+        if ((label && !label->wordWrap()) || qobject_cast<QCheckBox*>(widget))
+            byContainer[widget->parentWidget()].push_back(widget);
+    }
+    for (const auto& [container, texts] : byContainer) {
+        std::vector<QRect> boxes;
+        boxes.reserve(texts.size());
+        for (const QWidget* text : texts)
+            boxes.push_back(text->geometry());
+        const std::vector<int> lefts = Zoom::KeepInside(
+            boxes, EdgeRoom, container->width() - EdgeRoom, Zoom::Scale(TextGap, percent));
+        for (std::size_t i = 0; i < texts.size(); ++i)
+            if (lefts[i] != boxes[i].left())
+                texts[i]->move(lefts[i], boxes[i].top());
+    }
 }

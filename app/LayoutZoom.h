@@ -15,8 +15,9 @@ class QStyle;
 // one's place and font size once, at 100 %, and every zoom places the control and sizes its
 // font from those, so the text is drawn anew at its size (never a scaled picture) and nothing
 // drifts from one step to the next. A box that holds text (a label, a check box) grows to fit
-// its text where the text outgrows the zoomed box. The hints and the window's own windows (the
-// library, the monitor, the keyboard map, its questions) follow the zoom through their fonts:
+// its text where the text outgrows the zoomed box, and moves left, with the texts beside it,
+// where it would then reach past its group's right edge. The hints and the window's own windows
+// (the library, the monitor, the keyboard map, its questions) follow the zoom through their fonts:
 // each is taken up as it is first polished, however late it is built.
 class LayoutZoom {
 public:
@@ -48,6 +49,9 @@ private:
     };
 
     void take(QWidget* widget, bool placed);
+    // Moves left, as little as needed, the labels and check boxes whose text reaches past their
+    // container's right edge, and the ones beside them they would then run into.
+    void keepTextsInside(int percent);
     static void setFontSize(QWidget* widget, const Base& base, int percent);
 
     // Takes up the windows parented to the zoomed window as they are polished.

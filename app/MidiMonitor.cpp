@@ -173,6 +173,15 @@ MidiMonitor::MidiMonitor(Prompts& prompts, QWidget* parent)
     view_->horizontalHeader()->setStretchLastSection(true);
     baseTextHeight_ = view_->fontMetrics().height();
     sizeLinesToFont();
+    // A list that follows the newest line keeps following it when its range changes after the
+    // lines came in (the view laid out again, a scroll bar shown or hidden).
+    QScrollBar* bar = view_->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this,
+            [this, bar](int value) { followsNewest_ = value >= bar->maximum(); });
+    connect(bar, &QScrollBar::rangeChanged, this, [this, bar](int, int maximum) {
+        if (followsNewest_)
+            bar->setValue(maximum);
+    });
 
     auto button = [this](const char* name, const QString& text, const QString& accessible) {
         auto* b = new QPushButton(text, this);

@@ -113,7 +113,8 @@ private:
     Prompts& prompts_;
     MonitorLines* lines_;
     QTableView* view_;
-    int baseTextHeight_ = 0; // the text's height the column widths were chosen for
+    int baseTextHeight_ = 0;    // the text's height the column widths were chosen for
+    bool followsNewest_ = true; // the list stands at its last line
     QPushButton* pause_;
     QPushButton* clear_;
     QPushButton* copy_;

@@ -68,6 +68,32 @@ TEST(Zoom, RectanglesThatMeetStillMeet) {
     EXPECT_EQ(Zoom::Scale(QRect(-3, 0, 7, 13), 100), QRect(-3, 0, 7, 13));
 }
 
+TEST(Zoom, TextsReachingPastTheirContainerMoveLeftAndPushOnlyTheirNeighbours) {
+    // A group whose inside runs from 1 to 100 (the first x past it), texts 10 high, a gap of 4.
+    const struct {
+        const char* what;
+        std::vector<QRect> texts;
+        std::vector<int> lefts;
+    } cases[] = {
+        {"all fit: nothing moves", {{10, 0, 30, 10}, {60, 0, 40, 10}}, {10, 60}},
+        {"past the edge: just inside it", {{70, 0, 40, 10}}, {60}},
+        {"a neighbour close by keeps the gap", {{30, 0, 35, 10}, {70, 0, 40, 10}}, {21, 60}},
+        {"a neighbour far enough stays", {{10, 0, 30, 10}, {70, 0, 40, 10}}, {10, 60}},
+        {"a gap smaller than the least is kept", {{30, 0, 38, 10}, {70, 0, 40, 10}}, {20, 60}},
+        {"a text on another line stays", {{50, 10, 40, 10}, {70, 0, 40, 10}}, {50, 60}},
+        {"two that meet in this font part", {{20, 0, 40, 10}, {50, 0, 20, 10}}, {6, 50}},
+        {"two that touch part", {{10, 0, 40, 10}, {50, 0, 20, 10}}, {6, 50}},
+        {"a full line closes its gaps",
+         {{1, 0, 30, 10}, {35, 0, 30, 10}, {70, 0, 39, 10}},
+         {1, 31, 61}},
+        {"a line wider than the group stops at its left",
+         {{5, 0, 50, 10}, {40, 0, 60, 10}},
+         {1, 40}},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Zoom::KeepInside(c.texts, 1, 100, 4), c.lefts) << c.what;
+}
+
 TEST(Zoom, TheLargestStepThatFitsTheScreen) {
     // The main window at 100 % and the usual frame.
     const QSize window(706, 542);

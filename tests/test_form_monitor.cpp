@@ -298,7 +298,13 @@ TEST_F(FormMonitor, PauseClearCopySaveAndTheLastLinesKept) {
     QTest::mouseClick(monitor.SaveButton(), Qt::LeftButton);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    EXPECT_EQ(QString::fromUtf8(file.readAll()), lines.join('\n') + "\n");
+    // A text file with the system's line ends.
+#ifdef Q_OS_WIN
+    const QString lineEnd = QStringLiteral("\r\n");
+#else
+    const QString lineEnd = QStringLiteral("\n");
+#endif
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), lines.join(lineEnd) + lineEnd);
     EXPECT_TRUE(errors.isEmpty());
 
     monitor.ChooseSaveFile = [&] { return dir.path() + "/no such folder/monitor.txt"; };

@@ -275,6 +275,26 @@ TEST_F(FormZoom, EveryLabelAndCheckBoxHoldsItsTextAtEveryStep) {
     }
 }
 
+TEST_F(FormZoom, NoTextRunsIntoTheOneBesideItAtAnyStep) {
+    start(false);
+    for (int percent = Zoom::Minimum; percent <= Zoom::Maximum; percent += Zoom::Step) {
+        form->SetZoom(percent);
+        std::vector<QWidget*> texts;
+        for (QLabel* label : form->LayoutArea->findChildren<QLabel*>())
+            if (!label->wordWrap() && !label->text().isEmpty())
+                texts.push_back(label);
+        for (QCheckBox* box : form->LayoutArea->findChildren<QCheckBox*>())
+            texts.push_back(box);
+        for (QWidget* a : texts)
+            for (QWidget* b : texts)
+                if (a < b && a->parentWidget() == b->parentWidget()) {
+                    EXPECT_FALSE(a->geometry().intersects(b->geometry()))
+                        << percent << " % \"" << a->property("text").toString().toStdString()
+                        << "\" and \"" << b->property("text").toString().toStdString() << "\"";
+                }
+    }
+}
+
 TEST_F(FormZoom, HintsAndTheOtherWindowsFollowTheZoom) {
     start(false);
     const double hint = sizeOf(QToolTip::font());
