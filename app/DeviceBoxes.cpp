@@ -236,9 +236,8 @@ void DeviceBoxes::showInput() {
 
 void DeviceBoxes::showController() {
     if (controllerBox_)
-        fill(controllerBox_, input_.DeviceNames(),
-             controller_ ? controller_->Link() : DeviceLink(), QStringLiteral("Controller input"),
-             true);
+        fill(controllerBox_, input_.DeviceNames(), controller_ ? controller_->Link() : DeviceLink(),
+             QStringLiteral("Controller input"), true);
 }
 
 void DeviceBoxes::fill(QComboBox* box, const QStringList& listed, const DeviceLink& link,
