@@ -59,9 +59,18 @@ DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& i
     retry_.setSingleShot(true);
     retry_.setInterval(DeviceLink::RetryMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { Refresh(); });
+    // An edit made once the server is back, before the watch has seen it, goes to the device.
+    output_.SetOnLost([this] {
+        if (!lostLook_.isValid() || lostLook_.elapsed() >= DeviceLink::SendLookMs) {
+            lostLook_.start();
+            Refresh();
+        }
+    });
 }
 
-DeviceBoxes::~DeviceBoxes() = default;
+DeviceBoxes::~DeviceBoxes() {
+    output_.SetOnLost(nullptr);
+}
 
 void DeviceBoxes::AddController(std::function<TMidiInput*()> makePort, QComboBox* box) {
     makeController_ = std::move(makePort);

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -87,4 +88,5 @@ private:
     QComboBox* controllerBox_ = nullptr;
     std::unique_ptr<DeviceWatch> watch_;
     QTimer retry_;
+    QElapsedTimer lostLook_; // since a send through a lost connection last looked
 };

@@ -33,6 +33,10 @@ public:
     // How often a system whose server has gone is looked for, so that a server started again
     // is joined within a second.
     static constexpr int NoServerLookMs = 500;
+    // A send through a connection whose server has gone looks for a server first, at most
+    // this often, so that an edit made as the server comes back goes out, while edits made
+    // with no server do not each wait for a look.
+    static constexpr int SendLookMs = 100;
 
     // A new choice (empty for none); the tries start afresh.
     void Choose(const QString& name);

@@ -69,6 +69,8 @@ void TMidiOutput::Close() {
 }
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
+    if (onLost_ && IsLost())
+        onLost_();
     if (!open_ && !link_.Choice().isEmpty())
         throw EmidioutputError(
             (link_.Choice() + QLatin1String(MidiText::NotConnectedSuffix)).toStdString());

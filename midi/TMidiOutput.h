@@ -7,6 +7,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The MIDI output port. The device count is taken when the port is created and again on
@@ -48,6 +49,9 @@ public:
     DeviceLink& Link() { return link_; }
     const DeviceLink& Link() const { return link_; }
     QString ChosenName() const { return link_.Choice(); }
+    // Called by a send that finds the port's connection lost (its server gone), before the
+    // send goes on: the owner may take the device again on a server that is back meanwhile.
+    void SetOnLost(std::function<void()> handler) { onLost_ = std::move(handler); }
 
     // Raises EmidioutputError when no device is open or the system refuses the message.
     void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -61,6 +65,7 @@ private:
     QString productName_;
     QStringList names_;
     DeviceLink link_;
+    std::function<void()> onLost_;
     bool open_ = false;
     bool virtual_ = false;
 };

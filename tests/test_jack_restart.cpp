@@ -108,6 +108,9 @@ struct Case {
     bool ownOutput;
     // The instrument and the controller come back only once the window is on the new server.
     bool peersAfterTheWindow;
+    // An edit made as soon as the server and the devices are back, before the window has
+    // looked for them.
+    bool editAtOnce;
 };
 
 void PrintTo(const Case& c, std::ostream* os) {
@@ -192,6 +195,11 @@ protected:
         EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
     }
 
+    void release(const char* name) {
+        TDragTweak* f = field(name);
+        QTest::mouseClick(f, Qt::LeftButton, {}, f->rect().center());
+    }
+
     RestartedServer server;
     std::unique_ptr<StandInInstrument> knobs;
     std::unique_ptr<Probe> probe;
@@ -262,6 +270,12 @@ TEST_P(ServerRestart, TheChosenDevicesAreConnectedAgainByName) {
     }
     peersArrive();
     ASSERT_FALSE(HasFatalFailure());
+    if (c.editAtOnce) {
+        // It finds the server and the devices itself. (Its bytes may be lost: a connection
+        // takes effect a cycle or two after it is made.)
+        release("DragTweak35");
+        EXPECT_TRUE(errors.isEmpty()) << errors.join('|').toStdString();
+    }
     if (c.ownOutput) {
         ASSERT_TRUE(HandleEventsUntil(
             [&] { return probe->has(own(":out")) && probe->connect(own(":out"), "standin:in"); },
@@ -275,6 +289,7 @@ TEST_P(ServerRestart, TheChosenDevicesAreConnectedAgainByName) {
     std::fflush(stdout);
     RecordProperty("connected_ms", static_cast<int>(took.count()));
     EXPECT_LE(took, BackWithin);
+    instrument->ClearReceived(); // what the edit before may have brought
     EXPECT_EQ(boxes(), shownConnected());
     EXPECT_EQ(form->outbox->toolTip(), "MIDI output — JACK: " + QString::fromStdString(boxes()[0]));
     everythingGoesThrough(40, 102);
@@ -287,11 +302,12 @@ std::string CaseName(const ::testing::TestParamInfo<Case>& param) {
 INSTANTIATE_TEST_SUITE_P(
     , ServerRestart,
     ::testing::Values(
-        Case{"Stopped", "stopped", Ending::Stopped, false, false},
-        Case{"Killed", "killed", Ending::Killed, false, false},
+        Case{"Stopped", "stopped", Ending::Stopped, false, false, false},
+        Case{"KilledEditAtOnce", "killed, an edit at once", Ending::Killed, false, false, true},
         Case{"StoppedInstrumentsBackAfterTheWindow",
-             "stopped, the instruments back after the window", Ending::Stopped, false, true},
-        Case{"KilledOwnOutput", "killed, the window's own output", Ending::Killed, true, false}),
+             "stopped, the instruments back after the window", Ending::Stopped, false, true, false},
+        Case{"KilledOwnOutput", "killed, the window's own output", Ending::Killed, true, false,
+             false}),
     CaseName);
 
 } // namespace
