@@ -1,5 +1,6 @@
 #include "DeviceBoxes.h"
 
+#include "core/DeviceLink.h"
 #include "core/DeviceNames.h"
 #include "core/StoredSettings.h"
 #include "midi/DeviceWatch.h"
@@ -12,6 +13,8 @@
 #include <QSignalBlocker>
 #include <QWidget>
 
+#include <type_traits>
+
 namespace {
 
 // What the boxes list, for a look from outside the window (QT_LOGGING_RULES).
@@ -19,6 +22,7 @@ Q_LOGGING_CATEGORY(deviceBoxes, "morvish.devices", QtWarningMsg)
 
 const QString VirtualPort = QLatin1String(DeviceNames::VirtualPort);
 constexpr const char* NoController = "(none)";
+using State = DeviceLink::State;
 
 // The device of the name chosen as listed now: the name itself, or the same device under
 // new numbers; empty when it is not listed.
@@ -31,15 +35,17 @@ QString listedAs(const QStringList& devices, const QString& choice) {
 // stored number is opened, and the device listed under it becomes the choice (none for the
 // output's -1, the system's mapper, which is accepted but is no device of the list).
 template <class Port, class Choose>
-void restorePort(Port& port, QString& choice, const QString& name, std::int32_t number,
-                 const Choose& choose, const DeviceBoxes::Step& step) {
+void restorePort(Port& port, const QString& name, std::int32_t number, const Choose& choose,
+                 const DeviceBoxes::Step& step) {
     if (!name.isEmpty()) {
         choose(name);
     } else if (number != StoredSettings::DeviceNotSet) {
         step([&] {
             port.SetDeviceID(number);
             port.Open();
-            choice = port.DeviceNames().value(port.DeviceID());
+            port.Link().Choose(port.DeviceNames().value(port.DeviceID()));
+            if (!port.Link().Choice().isEmpty())
+                port.Link().Opened(port.IsOpen());
         });
     }
 }
@@ -51,15 +57,36 @@ DeviceBoxes::DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& i
     : system_(system), output_(output), input_(input), outbox_(outbox), inbox_(inbox),
       window_(window) {
     retry_.setSingleShot(true);
-    retry_.setInterval(RetryMs);
+    retry_.setInterval(DeviceLink::RetryMs);
     QObject::connect(&retry_, &QTimer::timeout, [this] { Refresh(); });
+    // An edit made once the server is back, before the watch has seen it, goes to the device.
+    output_.SetOnLost([this] {
+        if (!lostLook_.isValid() || lostLook_.elapsed() >= DeviceLink::SendLookMs) {
+            lostLook_.start();
+            Refresh();
+        }
+    });
 }
 
-DeviceBoxes::~DeviceBoxes() = default;
+DeviceBoxes::~DeviceBoxes() {
+    output_.SetOnLost(nullptr);
+}
 
 void DeviceBoxes::AddController(std::function<TMidiInput*()> makePort, QComboBox* box) {
     makeController_ = std::move(makePort);
     controllerBox_ = box;
+}
+
+QString DeviceBoxes::OutputChoice() const {
+    return output_.Link().Choice();
+}
+
+QString DeviceBoxes::InputChoice() const {
+    return input_.Link().Choice();
+}
+
+QString DeviceBoxes::ControllerChoice() const {
+    return controller_ ? controller_->Link().Choice() : QString();
 }
 
 void DeviceBoxes::ControllerPicked() {
@@ -72,21 +99,20 @@ void DeviceBoxes::ChooseController(const QString& name) {
         return;
     if (controller_)
         controller_->Close();
-    controllerChoice_ = name;
-    if (name.isEmpty()) {
+    if (name.isEmpty() && !controller_) {
         showController();
         return;
     }
     if (!controller_)
         controller_ = makeController_();
+    controller_->Link().Choose(name);
     // Its box shows the devices the In box does.
-    if (system_.reachable()) {
+    const bool reachable = system_.reachable();
+    if (reachable && !name.isEmpty()) {
         input_.Relist();
         controller_->Relist();
     }
-    openOn(*controller_, controllerChoice_);
-    if (controller_->IsOpen())
-        controller_->Start();
+    follow(*controller_, reachable);
     showController();
 }
 
@@ -101,13 +127,10 @@ void DeviceBoxes::Start() {
 void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
     using S = StoredSettings;
     restorePort(
-        output_, outChoice_, settings.ReadString(S::KeyOutName),
-        settings.ReadInt(S::KeyOut, S::DeviceNotSet),
+        output_, settings.ReadString(S::KeyOutName), settings.ReadInt(S::KeyOut, S::DeviceNotSet),
         [this](const QString& name) { ChooseOutput(name); }, step);
-    output_.SetChosenName(outChoice_); // a send while the port is closed names it
     restorePort(
-        input_, inChoice_, settings.ReadString(S::KeyInName),
-        settings.ReadInt(S::KeyIn, S::DeviceNotSet),
+        input_, settings.ReadString(S::KeyInName), settings.ReadInt(S::KeyIn, S::DeviceNotSet),
         [this](const QString& name) { ChooseInput(name); }, step);
     if (controllerBox_) {
         if (const QString name = settings.ReadString(S::KeyControllerName); !name.isEmpty())
@@ -119,12 +142,12 @@ void DeviceBoxes::Restore(const StoredSettings& settings, const Step& step) {
 }
 
 void DeviceBoxes::StoreNames(StoredSettings& settings) const {
-    if (!outChoice_.isEmpty())
-        settings.WriteString(StoredSettings::KeyOutName, outChoice_);
-    if (!inChoice_.isEmpty())
-        settings.WriteString(StoredSettings::KeyInName, inChoice_);
+    if (!OutputChoice().isEmpty())
+        settings.WriteString(StoredSettings::KeyOutName, OutputChoice());
+    if (!InputChoice().isEmpty())
+        settings.WriteString(StoredSettings::KeyInName, InputChoice());
     if (controllerBox_) // none is a choice too
-        settings.WriteString(StoredSettings::KeyControllerName, controllerChoice_);
+        settings.WriteString(StoredSettings::KeyControllerName, ControllerChoice());
 }
 
 void DeviceBoxes::OutputPicked() {
@@ -139,124 +162,99 @@ void DeviceBoxes::InputPicked() {
 
 void DeviceBoxes::ChooseOutput(const QString& name) {
     output_.Close();
+    output_.Link().Choose(name);
     // With the system out of reach (its server gone) the devices listed before stay, to be
     // found by name once it is back.
-    if (system_.reachable())
+    const bool reachable = system_.reachable();
+    if (reachable)
         output_.Relist();
-    outChoice_ = name;
-    output_.SetChosenName(name);
-    if (name == VirtualPort) {
-        if (system_.offersVirtualPorts())
-            output_.OpenVirtual();
-    } else if (const QString device = listedAs(output_.DeviceNames(), name); !device.isEmpty()) {
-        outChoice_ = device;
-        output_.SetChosenName(device);
-        output_.OpenByName(device);
-    }
+    follow(output_, reachable);
     showOutput();
 }
 
 void DeviceBoxes::ChooseInput(const QString& name) {
     input_.Close();
-    if (system_.reachable())
+    input_.Link().Choose(name);
+    const bool reachable = system_.reachable();
+    if (reachable)
         input_.Relist();
-    inChoice_ = name;
-    openOn(input_, inChoice_);
-    input_.Start();
+    follow(input_, reachable);
     showInput();
 }
 
-void DeviceBoxes::openOn(TMidiInput& port, QString& choice) {
-    if (choice == VirtualPort) {
-        if (system_.offersVirtualPorts())
-            port.OpenVirtual();
-    } else if (const QString device = listedAs(port.DeviceNames(), choice); !device.isEmpty()) {
-        choice = device;
-        port.OpenByName(device);
+template <class Port> void DeviceBoxes::follow(Port& port, bool reachable) {
+    DeviceLink& link = port.Link();
+    const bool own = link.Choice() == VirtualPort;
+    const QString device = own ? link.Choice() : listedAs(port.DeviceNames(), link.Choice());
+    const bool listed = own ? system_.offersVirtualPorts() : !device.isEmpty();
+    const bool onIt = port.IsOpen() && !port.IsLost() &&
+                      (own ? port.IsVirtual() : !port.IsVirtual() && port.ProductName() == device);
+    switch (link.Look({reachable, listed, onIt})) {
+    case DeviceLink::Action::None:
+        break;
+    case DeviceLink::Action::Close:
+        port.Close(); // a send now says the device is not connected
+        break;
+    case DeviceLink::Action::Open: {
+        link.Rename(device);
+        const bool opened = own ? port.OpenVirtual() : port.OpenByName(device);
+        if constexpr (std::is_same_v<Port, TMidiInput>) {
+            if (opened)
+                port.Start();
+        }
+        link.Opened(opened);
+        break;
     }
-}
-
-bool DeviceBoxes::reconnectInput(TMidiInput& port, QString& choice) {
-    if (choice.isEmpty() || choice == VirtualPort)
-        return true;
-    const QString device = listedAs(port.DeviceNames(), choice);
-    if (device.isEmpty()) {
-        port.Close();
-        return true;
     }
-    if (port.IsOpen() && port.ProductName() == device)
-        return true;
-    choice = device;
-    if (!port.OpenByName(device))
-        return false;
-    port.Start();
-    return true;
 }
 
 void DeviceBoxes::Refresh() {
-    if (!system_.reachable())
-        return; // its lists say nothing now; the ports report the trouble when used
-    output_.Relist();
-    input_.Relist();
-    if (controller_ && !controllerChoice_.isEmpty())
-        controller_->Relist();
-    reconnect();
+    // With the server gone the lists say nothing; the devices listed before stay, to be found
+    // by name once it is back, and the boxes show the devices as not connected.
+    const bool reachable = system_.reachable();
+    if (reachable) {
+        output_.Relist();
+        input_.Relist();
+        if (controller_ && !ControllerChoice().isEmpty())
+            controller_->Relist();
+    }
+    reconnect(reachable);
     showOutput();
     showInput();
     showController();
 }
 
-void DeviceBoxes::reconnect() {
-    // The program's own port chosen before its system could be reached (no JACK server yet).
-    if (system_.offersVirtualPorts()) {
-        if (outChoice_ == VirtualPort && !output_.IsOpen())
-            output_.OpenVirtual();
-        if (inChoice_ == VirtualPort && !input_.IsOpen() && input_.OpenVirtual())
-            input_.Start();
-    }
-    if (controller_ && controllerChoice_ == VirtualPort && system_.offersVirtualPorts() &&
-        !controller_->IsOpen() && controller_->OpenVirtual())
-        controller_->Start();
-    bool failed = false; // a chosen device is listed but did not connect
-    if (!outChoice_.isEmpty() && outChoice_ != VirtualPort) {
-        const QString device = listedAs(output_.DeviceNames(), outChoice_);
-        if (device.isEmpty()) {
-            output_.Close(); // gone: a send now says so
-        } else if (!output_.IsOpen() || output_.ProductName() != device) {
-            outChoice_ = device;
-            output_.SetChosenName(device);
-            output_.OpenByName(device);
-            failed = !output_.IsOpen();
-        }
-    }
-    if (!reconnectInput(input_, inChoice_))
-        failed = true;
-    if (controller_ && !reconnectInput(*controller_, controllerChoice_))
-        failed = true;
-    if (!failed) {
-        retries_ = 0;
-    } else if (retries_ < RetryLimit) {
-        ++retries_;
+void DeviceBoxes::reconnect(bool reachable) {
+    follow(output_, reachable);
+    follow(input_, reachable);
+    if (controller_)
+        follow(*controller_, reachable);
+    const bool retry = output_.Link().WantsRetry() || input_.Link().WantsRetry() ||
+                       (controller_ && controller_->Link().WantsRetry());
+    if (retry && !retry_.isActive())
         retry_.start();
-    }
 }
 
 void DeviceBoxes::showOutput() {
-    fill(outbox_, output_.DeviceNames(), outChoice_, QStringLiteral("MIDI output"));
+    fill(outbox_, output_.DeviceNames(), output_.Link(), QStringLiteral("MIDI output"));
 }
 
 void DeviceBoxes::showInput() {
-    fill(inbox_, input_.DeviceNames(), inChoice_, QStringLiteral("MIDI input"));
+    fill(inbox_, input_.DeviceNames(), input_.Link(), QStringLiteral("MIDI input"));
 }
 
 void DeviceBoxes::showController() {
     if (controllerBox_)
-        fill(controllerBox_, input_.DeviceNames(), controllerChoice_,
+        fill(controllerBox_, input_.DeviceNames(), controller_ ? controller_->Link() : DeviceLink(),
              QStringLiteral("Controller input"), true);
 }
 
-void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString& choice,
+void DeviceBoxes::fill(QComboBox* box, const QStringList& listed, const DeviceLink& link,
                        const QString& kind, bool offersNone) {
+    // While the system is in trouble (its server gone) no device is there to pick.
+    const std::string trouble = system_.trouble();
+    const QStringList devices = trouble.empty() ? listed : QStringList();
+    const QString& choice = link.Choice();
     // Each entry: the text shown, and the name that picking it chooses.
     QList<std::pair<QString, QString>> entries;
     if (offersNone)
@@ -268,9 +266,14 @@ void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString
         entries.append({VirtualPort, VirtualPort});
     QString shown;
     if (!choice.isEmpty()) {
-        const bool listed = choice == VirtualPort ? offersVirtual : devices.contains(choice);
-        shown = listed ? choice : DeviceNames::NotConnected(choice);
-        if (!listed)
+        // A device listed is shown as chosen while it is tried again; the program's own port
+        // is shown as chosen while its server is away: it opens with the server.
+        const State state = link.state();
+        const bool connected = choice == VirtualPort
+                                   ? offersVirtual
+                                   : state != State::NoServer && state != State::NotListed;
+        shown = connected ? choice : DeviceNames::NotConnected(choice);
+        if (!connected)
             entries.append({shown, choice});
     }
 
@@ -289,7 +292,7 @@ void DeviceBoxes::fill(QComboBox* box, const QStringList& devices, const QString
     box->setCurrentIndex(shown.isEmpty() ? -1 : box->findText(shown, Qt::MatchExactly));
 
     QString hint = kind + QStringLiteral(" — ") + QString::fromStdString(system_.displayName());
-    if (const std::string trouble = system_.trouble(); !trouble.empty())
+    if (!trouble.empty())
         hint += QStringLiteral(": ") + QString::fromStdString(trouble);
     else if (!shown.isEmpty())
         hint += QStringLiteral(": ") + shown;

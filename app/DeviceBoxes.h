@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -7,6 +8,7 @@
 #include <functional>
 #include <memory>
 
+class DeviceLink;
 class DeviceWatch;
 class IMidiSystem;
 class QComboBox;
@@ -16,9 +18,11 @@ class TMidiInput;
 class TMidiOutput;
 
 // The Out and In boxes and the devices their ports are on. A device is chosen by its name and
-// kept by it: the boxes follow the devices that come and go, a chosen device that goes is
-// shown as "<name> (not connected)" and taken again as soon as a device of that name is back.
-// Each box also offers the program's own port for other programs where the system has one.
+// kept by it: the boxes follow the devices that come and go, a chosen device that is not
+// connected (gone, or its server gone) is shown as "<name> (not connected)" and taken again as
+// soon as a device of that name is back. Each box also offers the program's own port for other
+// programs where the system has one. What each port is chosen for and whether it is on it is
+// the port's DeviceLink, which also rules when to try again; the boxes only show it.
 class DeviceBoxes {
 public:
     DeviceBoxes(IMidiSystem& system, TMidiOutput& output, TMidiInput& input, QComboBox* outbox,
@@ -34,7 +38,7 @@ public:
     void ControllerPicked();
     // An empty name chooses none.
     void ChooseController(const QString& name);
-    QString ControllerChoice() const { return controllerChoice_; }
+    QString ControllerChoice() const;
 
     // Lists the devices in the boxes and starts following them.
     void Start();
@@ -53,31 +57,24 @@ public:
     void ChooseOutput(const QString& name);
     void ChooseInput(const QString& name);
     // The names chosen; empty for none.
-    QString OutputChoice() const { return outChoice_; }
-    QString InputChoice() const { return inChoice_; }
+    QString OutputChoice() const;
+    QString InputChoice() const;
 
     // Lists the devices anew and reconnects; called when the system reports a change.
     void Refresh();
 
-    // A chosen device that is listed but cannot be connected yet (its port may be announced
-    // before it accepts connections) is tried again every RetryMs, up to RetryLimit times in
-    // a row, until it connects or goes away.
-    static constexpr int RetryMs = 250;
-    static constexpr int RetryLimit = 40;
+    // A chosen device listed but refused is tried again (DeviceLink::RetryMs).
     bool Retrying() const { return retry_.isActive(); }
 
 private:
-    void reconnect();
-    // Opens an input on the device `choice` names as that device is listed now (the program's
-    // own port for the virtual one); `choice` takes the name it is listed under.
-    void openOn(TMidiInput& port, QString& choice);
-    // Brings an input chosen by name back onto its device: closed while the device is not
-    // listed, opened and started once it is. False when it is listed but would not open.
-    bool reconnectInput(TMidiInput& port, QString& choice);
+    // Each port's link applied to what the system shows now; `reachable` is the system's.
+    void reconnect(bool reachable);
+    // One port's: opens, closes or keeps it as its link rules, and starts an input opened.
+    template <class Port> void follow(Port& port, bool reachable);
     void showOutput();
     void showInput();
     void showController();
-    void fill(QComboBox* box, const QStringList& devices, const QString& choice,
+    void fill(QComboBox* box, const QStringList& devices, const DeviceLink& link,
               const QString& kind, bool offersNone = false);
 
     IMidiSystem& system_;
@@ -86,13 +83,10 @@ private:
     QComboBox* outbox_;
     QComboBox* inbox_;
     QWidget* window_;
-    QString outChoice_;
-    QString inChoice_;
     std::function<TMidiInput*()> makeController_;
     TMidiInput* controller_ = nullptr; // made with the first choice of a device
     QComboBox* controllerBox_ = nullptr;
-    QString controllerChoice_;
     std::unique_ptr<DeviceWatch> watch_;
     QTimer retry_;
-    int retries_ = 0;
+    QElapsedTimer lostLook_; // since a send through a lost connection last looked
 };

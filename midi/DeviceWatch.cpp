@@ -1,5 +1,7 @@
 #include "DeviceWatch.h"
 
+#include "core/DeviceLink.h"
+
 #include <QEvent>
 #include <QMetaObject>
 #include <QVariant>
@@ -47,11 +49,14 @@ void DeviceWatch::look() {
 }
 
 void DeviceWatch::updatePolling() {
-    const bool poll = shown_ && (polls_ || !system_.reachable());
-    if (!poll)
+    const bool away = !polls_ && !system_.reachable();
+    if (!shown_ || (!polls_ && !away)) {
         timer_.stop();
-    else if (!timer_.isActive())
-        timer_.start();
+        return;
+    }
+    const int interval = polls_ ? PollMs : DeviceLink::NoServerLookMs;
+    if (!timer_.isActive() || timer_.interval() != interval)
+        timer_.start(interval);
 }
 
 void DeviceWatch::report() {

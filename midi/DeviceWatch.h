@@ -12,8 +12,9 @@
 // reports its changes (JACK) is listened to: its report, on whatever thread it comes, only
 // posts a notice, and one notice stands for any number of reports. Other systems (ALSA,
 // CoreMIDI, WinMM) are looked at every PollMs while `window` is shown, and not at all while
-// it is hidden; so is a reporting system while it cannot be reached (no JACK server runs
-// yet, or its server went away), so that a server started later is found without the user.
+// it is hidden; a reporting system that cannot be reached (no JACK server runs yet, or its
+// server went away) is looked at every DeviceLink::NoServerLookMs meanwhile, so that a server
+// started later is found without the user.
 class DeviceWatch : public QObject {
     Q_OBJECT
 public:

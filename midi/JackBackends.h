@@ -21,6 +21,8 @@ protected:
     // The name listed as `index`, listing the devices first when none are listed yet.
     std::string nameToOpen(int index);
     bool gone() const;
+    // Open (on a device or for other programs) on a client whose server has gone.
+    bool lostConnection() const { return gone() && (virtual_ || !connected_.empty()); }
     // The session's client, kept as the one the next connection is made on; null when no
     // server runs (the one kept before then stays).
     std::shared_ptr<JackClient> attach();
@@ -47,6 +49,7 @@ public:
     void close() override;
     // Never waits: throws MidiText::NotAccepting when the queue to JACK is full.
     void send(const unsigned char* bytes, std::size_t count) override;
+    bool lost() const override { return lostConnection(); }
 };
 
 class JackInBackend : public IMidiInBackend, JackPortList {
@@ -64,4 +67,5 @@ public:
     // Receives from whichever ports other programs connect to "in".
     bool openVirtual(Callback callback) override;
     void close() override;
+    bool lost() const override { return lostConnection(); }
 };

@@ -74,16 +74,15 @@ bool JackClient::start(const std::string& name, bool inputOnly) {
     in_ = jack_port_register(client_, "in", JACK_DEFAULT_MIDI_TYPE, JackPortIsInput, 0);
     if (!inputOnly)
         out_ = jack_port_register(client_, "out", JACK_DEFAULT_MIDI_TYPE, JackPortIsOutput, 0);
-    // May run on the real-time thread: it only sets the flag and wakes the delivery thread,
-    // which tells the handler.
+    // May run on the real-time thread: they only set the flag and wake the delivery thread,
+    // which tells the handler. Both are set: jackd calls the one with the reason, PipeWire's
+    // libjack only the other.
     jack_on_info_shutdown(
         client_,
-        [](jack_status_t, const char*, void* self) {
-            auto* me = static_cast<JackClient*>(self);
-            me->gone_.store(true, std::memory_order_release);
-            me->wake_.signal();
-        },
+        [](jack_status_t, const char*, void* self) { static_cast<JackClient*>(self)->shutDown(); },
         this);
+    jack_on_shutdown(
+        client_, [](void* self) { static_cast<JackClient*>(self)->shutDown(); }, this);
     jack_set_port_registration_callback(
         client_,
         [](jack_port_id_t, int, void* self) { static_cast<JackClient*>(self)->portsChanged(); },
@@ -169,6 +168,11 @@ void JackClient::setReceiver(Receiver receiver, IMidiInBackend::Losses losses) {
     parser_.reset();
     delivered_ = false;
     listening_.store(static_cast<bool>(receiver_), std::memory_order_release);
+}
+
+void JackClient::shutDown() {
+    gone_.store(true, std::memory_order_release);
+    wake_.signal();
 }
 
 void JackClient::setPortsChangedHandler(std::function<void()> handler) {

@@ -23,8 +23,8 @@
 // arrives on "in" into a preallocated ring and what waits in the outgoing ring into "out",
 // and wakes the client's delivery thread at most once per cycle. It allocates nothing, takes
 // no lock and calls nothing but libjack's buffer functions. The delivery thread, an ordinary
-// one, cuts the bytes into messages and hands them to the receiver; the shutdown callback
-// only sets a flag and wakes it too, and it tells the ports-changed handler.
+// one, cuts the bytes into messages and hands them to the receiver; the shutdown callbacks
+// only set a flag and wake it too, and it tells the ports-changed handler.
 //
 // Once its server has shut down, the client is never called into again, not even to close
 // it: the JACK library may already have freed it. Such a client is kept, not deleted, when
@@ -94,6 +94,7 @@ private:
     void discardIncoming();
     void deliver(const unsigned char* bytes, std::size_t count);
     void portsChanged();
+    void shutDown(); // the server has gone: any thread
 
     jack_client_t* client_ = nullptr;
     jack_port_t* in_ = nullptr;

@@ -23,6 +23,9 @@ public:
     virtual void close() = 0;
     // Throws std::runtime_error with the system's text when the system refuses the message.
     virtual void send(const unsigned char* bytes, std::size_t count) = 0;
+    // True while the port is open on a connection whose server has since gone: it reaches
+    // nothing until it is opened again.
+    virtual bool lost() const { return false; }
 };
 
 class IMidiInBackend {
@@ -42,6 +45,8 @@ public:
     virtual bool openByName(const std::string& name, Callback callback);
     virtual bool openVirtual(Callback) { return false; }
     virtual void close() = 0;
+    // As IMidiOutBackend::lost.
+    virtual bool lost() const { return false; }
 
     // Who hears of messages the driver lost; taken by the ports opened after this call.
     void setLossHandler(Losses losses) { losses_ = std::move(losses); }

@@ -73,8 +73,9 @@ bool TMidiInput::OpenByName(const QString& name) {
 
 bool TMidiInput::OpenVirtual() {
     Close();
-    return openWith(
+    virtual_ = openWith(
         [this](IMidiInBackend::Callback c) { return backend_->openVirtual(std::move(c)); });
+    return virtual_;
 }
 
 void TMidiInput::Start() {
@@ -93,6 +94,7 @@ void TMidiInput::Close() {
     started_.store(false, std::memory_order_release);
     backend_->close(); // after this the driver never calls receive() again
     open_ = false;
+    virtual_ = false;
     queue_.reset();
 }
 

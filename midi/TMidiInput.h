@@ -2,6 +2,7 @@
 
 #include "MidiBackend.h"
 #include "TMyMidiEvent.h"
+#include "core/DeviceLink.h"
 
 #include <QObject>
 #include <QString>
@@ -44,6 +45,12 @@ public:
     QStringList DeviceNames() const { return names_; }
 
     bool IsOpen() const { return open_; }
+    bool IsVirtual() const { return open_ && virtual_; }
+    // Open on a connection whose server has gone.
+    bool IsLost() const { return open_ && backend_->lost(); }
+    // The device chosen for the port and whether the port is on it.
+    DeviceLink& Link() { return link_; }
+    const DeviceLink& Link() const { return link_; }
     bool IsStarted() const { return started_.load(std::memory_order_acquire); }
     void Open();
     // Opens the device listed under that name now, in place of the one open; false when none
@@ -86,6 +93,8 @@ private:
     QString productName_;
     QStringList names_;
     bool open_ = false;
+    bool virtual_ = false;
+    DeviceLink link_;
     std::atomic<bool> started_{false};
     std::unique_ptr<Queue> queue_;
     std::atomic<bool> noticePending_{false};

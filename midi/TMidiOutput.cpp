@@ -69,9 +69,11 @@ void TMidiOutput::Close() {
 }
 
 void TMidiOutput::PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2) {
-    if (!open_ && !chosen_.isEmpty())
+    if (onLost_ && IsLost())
+        onLost_();
+    if (!open_ && !link_.Choice().isEmpty())
         throw EmidioutputError(
-            (chosen_ + QLatin1String(MidiText::NotConnectedSuffix)).toStdString());
+            (link_.Choice() + QLatin1String(MidiText::NotConnectedSuffix)).toStdString());
     if (!open_)
         throw EmidioutputError(MidiText::NoOutputOpen);
     const unsigned char bytes[3] = {status, data1, data2};

@@ -1,11 +1,13 @@
 #pragma once
 
 #include "MidiBackend.h"
+#include "core/DeviceLink.h"
 
 #include <QString>
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 // The MIDI output port. The device count is taken when the port is created and again on
@@ -31,6 +33,8 @@ public:
 
     bool IsOpen() const { return open_; }
     bool IsVirtual() const { return open_ && virtual_; }
+    // Open on a connection whose server has gone.
+    bool IsLost() const { return open_ && backend_->lost(); }
     // Opening never reports failure: the port just stays closed.
     void Open();
     // Opens the device listed under that name now (whatever its number, which the port then
@@ -40,10 +44,14 @@ public:
     // Opens the program's own port for other programs, connected to no device.
     bool OpenVirtual();
     void Close();
-    // The device the user chose. While the port is closed, a send names it: "<name> is not
-    // connected". Empty for none.
-    void SetChosenName(const QString& name) { chosen_ = name; }
-    QString ChosenName() const { return chosen_; }
+    // The device the user chose and whether the port is on it. While the port is closed, a
+    // send names the device: "<name> is not connected".
+    DeviceLink& Link() { return link_; }
+    const DeviceLink& Link() const { return link_; }
+    QString ChosenName() const { return link_.Choice(); }
+    // Called by a send that finds the port's connection lost (its server gone), before the
+    // send goes on: the owner may take the device again on a server that is back meanwhile.
+    void SetOnLost(std::function<void()> handler) { onLost_ = std::move(handler); }
 
     // Raises EmidioutputError when no device is open or the system refuses the message.
     void PutShort(std::uint8_t status, std::uint8_t data1, std::uint8_t data2);
@@ -56,7 +64,8 @@ private:
     std::int32_t deviceId_ = 0;
     QString productName_;
     QStringList names_;
-    QString chosen_;
+    DeviceLink link_;
+    std::function<void()> onLost_;
     bool open_ = false;
     bool virtual_ = false;
 };
