@@ -66,22 +66,17 @@ void TForm1::SwitchABClick() {
         compare_.Switch(currentValues());
         showSetupState();
     });
-    // Every field takes the other sound, so the window always shows one of the two; after the
-    // first failed send the rest are not sent, and that one failure is reported.
+    // Every field takes the other sound, so the window always shows one of the two.
     std::exception_ptr failure;
-    {
-        const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
-                                                           : QStringLiteral("Switch to B"));
-        for (const int field : differing) {
-            model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
-            if (failure)
-                continue;
-            try {
-                SendParameter(field);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
+    try {
+        session_.Sender().Run([&] {
+            const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
+                                                               : QStringLiteral("Switch to B"));
+            for (const int field : differing)
+                model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
+        });
+    } catch (...) {
+        failure = std::current_exception();
     }
     history_->AlongNextStep(nullptr);
     showSetupState();
@@ -105,7 +100,7 @@ void TForm1::MorphClick() {
                     return std::nullopt;
                 return MorphWindow::HeldSound{compare_.A(currentValues()), compare_.AChanged()};
             },
-            [this](int field) { SendParameter(field); }, this);
+            session_.Sender(), this);
         Morpher->UseHistory(*history_);
         // Undo and redo work from it as from here.
         Morpher->addActions({UndoAction, RedoAction});
