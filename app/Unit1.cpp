@@ -17,7 +17,6 @@
 #include "core/IniFile.h"
 #include "core/LibraryStore.h"
 #include "core/LibraryWatcher.h"
-#include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchString.h"
 #include "core/Prompts.h"
