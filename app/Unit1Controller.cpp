@@ -255,24 +255,20 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
     Transmitter& sender = session_.Sender();
     const int index = groupIndexOf(group);
     switch (kind) {
-    case TargetKind::GroupRandom:
-        sender.Run([&] {
-            const ParameterModel::Transaction step(model_,
-                                                   QStringLiteral("Random ") + group->title());
-            SharedRandom::reseedFromClock();
-            GroupCommands::Random(model_, index);
-        });
+    case TargetKind::GroupRandom: {
+        const ParameterModel::Transaction step(model_, QStringLiteral("Random ") + group->title());
+        SharedRandom::reseedFromClock();
+        sender.Run([&] { GroupCommands::Random(model_, index); });
         break;
+    }
     case TargetKind::GroupSend:
         sender.Run([&] { sender.SendGroup(index); });
         break;
-    case TargetKind::GroupReset:
-        sender.Run([&] {
-            const ParameterModel::Transaction step(model_,
-                                                   QStringLiteral("Reset ") + group->title());
-            GroupCommands::Reset(model_, index);
-        });
+    case TargetKind::GroupReset: {
+        const ParameterModel::Transaction step(model_, QStringLiteral("Reset ") + group->title());
+        sender.Run([&] { GroupCommands::Reset(model_, index); });
         break;
+    }
     case TargetKind::Field:
     case TargetKind::SwitchAB:
         break;

@@ -208,8 +208,7 @@ void TForm1::AllNotesOffClick() {
     const int channels[] = {parts.of(Channels::Part::Ea1Part1), parts.of(Channels::Part::Ea1Part2),
                             parts.of(Channels::Part::Er1)};
     // Every message is tried, as a note left sounding is worse than a repeated error; the
-    // first failure is reported once. It is no send of fields, so the commands' failure rule
-    // (sending stops at the first failure) is not its own.
+    // first failure is reported once (no send of fields: the commands' rule is not its own).
     std::exception_ptr failure;
     for (const auto& message : AllNotesOff::Messages(channels)) {
         try {

@@ -9,9 +9,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTime>
-
-#include <exception>
 
 void TForm1::buildCompareMenu(QMenu* edit) {
     edit->addSeparator();
@@ -66,22 +65,18 @@ void TForm1::SwitchABClick() {
         compare_.Switch(currentValues());
         showSetupState();
     });
-    // Every field takes the other sound, so the window always shows one of the two.
-    std::exception_ptr failure;
-    try {
-        session_.Sender().Run([&] {
-            const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
-                                                               : QStringLiteral("Switch to B"));
-            for (const int field : differing)
-                model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
-        });
-    } catch (...) {
-        failure = std::current_exception();
-    }
-    history_->AlongNextStep(nullptr);
-    showSetupState();
-    if (failure)
-        std::rethrow_exception(failure);
+    // Every field takes the other sound, so the window always shows one of the two; a failed
+    // send is reported once the switch is shown.
+    const auto shownAfter = qScopeGuard([this] {
+        history_->AlongNextStep(nullptr);
+        showSetupState();
+    });
+    const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
+                                                       : QStringLiteral("Switch to B"));
+    session_.Sender().Run([&] {
+        for (const int field : differing)
+            model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
+    });
 }
 
 void TForm1::buildMorphMenu(QMenu* midi) {
