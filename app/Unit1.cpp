@@ -17,7 +17,6 @@
 #include "core/IniFile.h"
 #include "core/LibraryStore.h"
 #include "core/LibraryWatcher.h"
-#include "core/Nrpn.h"
 #include "core/ParameterMap.h"
 #include "core/PatchString.h"
 #include "core/Prompts.h"
@@ -89,9 +88,11 @@ void TForm1::FormCreate() {
     devices_->Restore(*settingsStore, step);
     restoreControllerTies();
     devices_->Start();
-    selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
-    selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
-    selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
+    using Part = Channels::Part;
+    Channels& channels = session_.PartChannels();
+    channels.set(Part::Ea1Part1, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
+    channels.set(Part::Ea1Part2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
+    channels.set(Part::Er1, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
 
     startLibraryWatch();
     MidiInput1->Start();
@@ -130,9 +131,10 @@ void TForm1::FormDestroy() {
 
     // Only what this run changed is written (StoredSettings writes nothing for a value as it
     // was read), so another copy's changes to the others stay.
-    settingsStore->WriteInt(S::KeyEa1Ch, channel->currentIndex());
-    settingsStore->WriteInt(S::KeyEa1Ch2, channel2->currentIndex());
-    settingsStore->WriteInt(S::KeyEr1Ch, erchannel->currentIndex());
+    const Channels& channels = session_.PartChannels();
+    settingsStore->WriteInt(S::KeyEa1Ch, channels.chosen(Channels::Part::Ea1Part1));
+    settingsStore->WriteInt(S::KeyEa1Ch2, channels.chosen(Channels::Part::Ea1Part2));
+    settingsStore->WriteInt(S::KeyEr1Ch, channels.chosen(Channels::Part::Er1));
     // A port on a machine without devices of its kind holds no real device number; writing
     // it would make every later start report "Invalid device ID", so the stored choice stays.
     // An input no device was chosen for holds none either: its number would open a device
@@ -202,11 +204,11 @@ void TForm1::inboxChange() {
 }
 
 void TForm1::channelChange(QComboBox* sender) {
-    engine.Channel = sender->currentIndex();
+    session_.PlayPart(partOfBox(sender));
 }
 
 void TForm1::erchannelEnter(QComboBox* sender) {
-    engine.Channel = sender->currentIndex();
+    session_.PlayPart(partOfBox(sender));
 }
 
 void TForm1::showhint1Click() {
@@ -236,12 +238,7 @@ void TForm1::SendParameter(TDragTweak* field) {
 }
 
 void TForm1::SendParameter(int field) {
-    const auto& group = model_.groupDef(model_.groupOf(field));
-    const auto messages =
-        Nrpn::Encode(channelBoxOf(group)->currentIndex(), group.msb, model_.def(field).lsb,
-                     Nrpn::WireValue(model_.value(field), model_.itemCount(field)));
-    for (const auto& m : messages)
-        engine.SendShort(m.status, m.data1, m.data2);
+    session_.Sender().Send(field);
 }
 
 void TForm1::DragTweak35MouseUp(TDragTweak* sender, TMouseButton, TShiftState, int, int) {
@@ -249,10 +246,8 @@ void TForm1::DragTweak35MouseUp(TDragTweak* sender, TMouseButton, TShiftState, i
 }
 
 void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, int) {
-    if (!DragStep::Qualifies(shift) || !contfire->isChecked())
-        return;
     try {
-        SendParameter(sender);
+        session_.Sender().Moved(sender->BoundField(), DragStep::Qualifies(shift));
     } catch (const std::exception&) {
         // One error box per drag: the drag ends with its first failed send.
         sender->EndDrag();
@@ -308,16 +303,22 @@ void TForm1::Timer1Timer() {
 
 // ---------------------------------------------------------------- group focus and commands
 
-QComboBox* TForm1::channelBoxOf(const ParameterMap::GroupDef& group) const {
-    switch (group.channelBox) {
-    case ParameterMap::ChannelBox::Ea1Part1:
+QComboBox* TForm1::channelBoxOf(Channels::Part part) const {
+    switch (part) {
+    case Channels::Part::Ea1Part1:
         return channel;
-    case ParameterMap::ChannelBox::Ea1Part2:
+    case Channels::Part::Ea1Part2:
         return channel2;
-    case ParameterMap::ChannelBox::Er1:
+    case Channels::Part::Er1:
         break;
     }
     return erchannel;
+}
+
+Channels::Part TForm1::partOfBox(const QComboBox* box) const {
+    if (box == channel)
+        return Channels::Part::Ea1Part1;
+    return box == channel2 ? Channels::Part::Ea1Part2 : Channels::Part::Er1;
 }
 
 int TForm1::groupIndexOf(const TParamGroup* group) const {
@@ -366,23 +367,23 @@ void TForm1::onFocusChanged(QWidget*, QWidget* now) {
 }
 
 void TForm1::ea1part1Enter(TParamGroup* sender) {
-    engine.Channel = channel->currentIndex();
+    session_.PlayPart(Channels::Part::Ea1Part1);
     currentGroup = sender;
 }
 
 void TForm1::ea1part2Enter(TParamGroup* sender) {
-    engine.Channel = channel2->currentIndex();
+    session_.PlayPart(Channels::Part::Ea1Part2);
     currentGroup = sender;
 }
 
 void TForm1::er1synth1Enter(TParamGroup* sender) {
-    engine.Channel = erchannel->currentIndex();
+    session_.PlayPart(Channels::Part::Er1);
     currentGroup = sender;
 }
 
 void TForm1::ea1part1MouseDown(TParamGroup* sender, TMouseButton, TShiftState, int, int) {
     currentGroup = sender;
-    engine.Channel = channelBoxOf(sender->Def())->currentIndex();
+    session_.PlayPart(sender->Def().channelBox);
 }
 
 void TForm1::PopupMenu1Popup() {
@@ -445,8 +446,7 @@ bool TForm1::RecallPatch(const QString& name, TParamGroup* group) {
     if (name.isEmpty())
         return false; // no entry picked: nothing is found
     const QString value = libraryFile->ReadString(QLatin1String(PatchSection), name, QString());
-    GroupCommands::Recall(model_, groupIndexOf(group), value,
-                          [this](int field) { SendParameter(field); });
+    session_.Sender().Run([&] { GroupCommands::Recall(model_, groupIndexOf(group), value); });
     return !value.isEmpty();
 }
 

@@ -16,6 +16,7 @@
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
+#include "session/EditSession.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -124,7 +125,7 @@ public:
     void MutateClick(Mutation::Amount amount);
     void MutateAllClick(Mutation::Amount amount);
     void ExploreClick();
-    Mutation::Amount MutateAmount() const { return mutateAmount_; }
+    Mutation::Amount MutateAmount() const { return session_.MutateAmount(); }
     // A short note on the group's channel: the note the Z key plays, at the keyboard's velocity.
     void PlayTestNote(TParamGroup* group);
     static constexpr int TestNoteMs = 400;
@@ -326,7 +327,8 @@ private:
     void buildMenu();
     void setTabOrder();
     void onFocusChanged(QWidget* old, QWidget* now);
-    QComboBox* channelBoxOf(const ParameterMap::GroupDef& group) const;
+    QComboBox* channelBoxOf(Channels::Part part) const;
+    Channels::Part partOfBox(const QComboBox* box) const;
     int groupIndexOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
@@ -387,8 +389,11 @@ private:
 
     std::unique_ptr<Prompts> ownPrompts_;
     Prompts* prompts_;
-    // The fields are views of the model, and the history listens to it.
-    ParameterModel model_;
+    // The fields are views of the session's model, and the history listens to it; what the
+    // session sends goes out through the paced output.
+    EditSession session_{
+        [this](int status, int data1, int data2) { engine.SendShort(status, data1, data2); }};
+    ParameterModel& model_ = session_.Model();
     std::unique_ptr<IMidiSystem> midi_;
     // The machine's MIDI systems are probed on another thread while the window is built.
     std::future<MidiSystemChoice> midiProbe_;
@@ -442,7 +447,6 @@ private:
     QString setupPath_;
     SetupFile::Values savedValues_{};
     QStringList recentSetups_;
-    Mutation::Amount mutateAmount_ = Mutation::Amount::Some;
     // The test note sounding, if any: its channel index and note.
     struct TestNote {
         int channel = -1;

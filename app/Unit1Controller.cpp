@@ -214,7 +214,7 @@ void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
             const int field = action.target.index;
             model_.beginEdit(field, !action.newGesture);
             model_.set(field, action.value, ChangeOrigin::User);
-            if (contfire->isChecked() &&
+            if (session_.Sender().SendsWhileMoving() &&
                 std::find(toSend.begin(), toSend.end(), field) == toSend.end())
                 toSend.push_back(field);
             controllerGesture_->start(GestureMs);
@@ -237,9 +237,7 @@ void TForm1::endControllerGesture(int field) {
     if (field < 0)
         return;
     model_.endEdit(field);
-    // Without Continuous Fire a turn of a knob is sent when it ends, as a drag on release.
-    if (!contfire->isChecked())
-        SendParameter(field);
+    session_.Sender().TurnEnded(field);
 }
 
 void TForm1::runTiedCommand(const Target& target) {
@@ -254,21 +252,21 @@ void TForm1::runTiedCommand(const Target& target) {
 }
 
 void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
-    const auto send = [this](int field) { SendParameter(field); };
+    Transmitter& sender = session_.Sender();
     const int index = groupIndexOf(group);
     switch (kind) {
     case TargetKind::GroupRandom: {
         const ParameterModel::Transaction step(model_, QStringLiteral("Random ") + group->title());
         SharedRandom::reseedFromClock();
-        GroupCommands::Random(model_, index, send);
+        sender.Run([&] { GroupCommands::Random(model_, index); });
         break;
     }
     case TargetKind::GroupSend:
-        GroupCommands::SendGroup(model_, index, send);
+        sender.Run([&] { sender.SendGroup(index); });
         break;
     case TargetKind::GroupReset: {
         const ParameterModel::Transaction step(model_, QStringLiteral("Reset ") + group->title());
-        GroupCommands::Reset(model_, index, send);
+        sender.Run([&] { GroupCommands::Reset(model_, index); });
         break;
     }
     case TargetKind::Field:

@@ -11,7 +11,6 @@
 #include "core/ExploreRounds.h"
 #include "core/LibraryStore.h"
 #include "core/LibraryWatcher.h"
-#include "core/MidiChannel.h"
 #include "core/PatchString.h"
 #include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
@@ -56,7 +55,7 @@ void TForm1::buildSoundDesignItems() {
     MutateAgain1 = PopupMenu1->addAction(QStringLiteral("Mutate"));
     MutateAgain1->setObjectName(QStringLiteral("MutateAgain1"));
     connect(MutateAgain1, &QAction::triggered, this,
-            guarded([this] { MutateClick(mutateAmount_); }));
+            guarded([this] { MutateClick(session_.MutateAmount()); }));
     MutateBy1 = PopupMenu1->addMenu(QStringLiteral("Mutate by"));
     MutateBy1->setObjectName(QStringLiteral("MutateBy1"));
     addAmountItems(MutateBy1, this, MutateActions, [this](Mutation::Amount amount) {
@@ -77,7 +76,7 @@ void TForm1::buildMutateAllMenu(QMenu* midi) {
 }
 
 void TForm1::showSoundDesignItems() {
-    const int chosen = static_cast<int>(mutateAmount_);
+    const int chosen = static_cast<int>(session_.MutateAmount());
     for (auto* actions : {&MutateActions, &MutateAllActions})
         for (std::size_t i = 0; i < actions->size(); ++i)
             (*actions)[i]->setChecked(static_cast<int>(i) == chosen);
@@ -85,13 +84,13 @@ void TForm1::showSoundDesignItems() {
         return;
     const QString caption = currentGroup->title();
     MutateAgain1->setText(
-        QStringLiteral("Mutate %1 (%2)").arg(caption, Mutation::Name(mutateAmount_)));
+        QStringLiteral("Mutate %1 (%2)").arg(caption, Mutation::Name(session_.MutateAmount())));
     MutateBy1->setTitle(QStringLiteral("Mutate %1 by").arg(caption));
     Explore1->setText(QStringLiteral("Explore %1…").arg(caption));
 }
 
 void TForm1::rememberMutateAmount(Mutation::Amount amount) {
-    mutateAmount_ = amount;
+    session_.SetMutateAmount(amount);
     showSoundDesignItems();
     using S = StoredSettings;
     if (settingsStore && !destroyed_ &&
@@ -101,21 +100,21 @@ void TForm1::rememberMutateAmount(Mutation::Amount amount) {
 
 void TForm1::restoreMutateAmount() {
     if (settingsStore)
-        mutateAmount_ = Mutation::Named(settingsStore->ReadString(StoredSettings::KeyMutateAmount),
-                                        Mutation::Amount::Some);
+        session_.SetMutateAmount(Mutation::Named(
+            settingsStore->ReadString(StoredSettings::KeyMutateAmount), Mutation::Amount::Some));
     showSoundDesignItems();
 }
 
 void TForm1::MutateClick(Mutation::Amount amount) {
     rememberMutateAmount(amount);
-    Mutation::MutateGroup(model_, groupIndexOf(currentGroup), amount, SharedRandom::generator(),
-                          [this](int field) { SendParameter(field); });
+    const int group = groupIndexOf(currentGroup);
+    session_.Sender().Run(
+        [&] { Mutation::MutateGroup(model_, group, amount, SharedRandom::generator()); });
 }
 
 void TForm1::MutateAllClick(Mutation::Amount amount) {
     rememberMutateAmount(amount);
-    Mutation::MutateAll(model_, amount, SharedRandom::generator(),
-                        [this](int field) { SendParameter(field); });
+    session_.Sender().Run([&] { Mutation::MutateAll(model_, amount, SharedRandom::generator()); });
 }
 
 void TForm1::ExploreClick() {
@@ -126,29 +125,29 @@ void TForm1::ExploreClick() {
     }
     TParamGroup* group = currentGroup;
     const int index = groupIndexOf(group);
-    auto rounds = std::make_unique<ExploreRounds>(model_, index, Mutation::ValuesOf(model_, index),
-                                                  mutateAmount_, SharedRandom::generator()());
+    auto rounds =
+        std::make_unique<ExploreRounds>(model_, index, Mutation::ValuesOf(model_, index),
+                                        session_.MutateAmount(), SharedRandom::generator()());
     // The sound from before: an undo or redo from the window changes it.
     const auto before = std::make_shared<ExploreRounds::Values>(rounds->before());
-    auto send = [this](int field) { SendParameter(field); };
     ExploreWindow::Hooks hooks;
-    hooks.show = [this, index, send](const ExploreRounds::Values& values) {
-        ExploreRounds::Preview(model_, index, values, send);
+    hooks.show = [this, index](const ExploreRounds::Values& values) {
+        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, values); });
     };
     hooks.play = [this, group] { PlayTestNote(group); };
-    hooks.keep = [this, index, before, send](const ExploreRounds::Values& kept) {
-        ExploreRounds::Keep(model_, index, *before, kept, send);
+    hooks.keep = [this, index, before](const ExploreRounds::Values& kept) {
+        session_.Sender().Run([&] { ExploreRounds::Keep(model_, index, *before, kept); });
     };
-    hooks.restore = [this, index, before, send] {
-        ExploreRounds::Preview(model_, index, *before, send);
+    hooks.restore = [this, index, before] {
+        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, *before); });
     };
-    hooks.history = [this, index, before, send](bool undo) {
+    hooks.history = [this, index, before](bool undo) {
         const QUndoStack& stack = history_->Stack();
         if (undo ? !stack.canUndo() : !stack.canRedo())
             return QString();
         const QString text = undo ? stack.undoText() : stack.redoText();
         // The step goes from the sound it left, not from a variant heard over it.
-        ExploreRounds::Preview(model_, index, *before, send);
+        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, *before); });
         undo ? UndoClick() : RedoClick();
         *before = Mutation::ValuesOf(model_, index);
         return text;
@@ -175,7 +174,7 @@ void TForm1::PlayTestNote(TParamGroup* group) {
         testNoteTimer_->setSingleShot(true);
         connect(testNoteTimer_, &QTimer::timeout, this, guarded([this] { stopTestNote(); }));
     }
-    const int channelIndex = ChannelIndex(channelBoxOf(group->Def())->currentIndex());
+    const int channelIndex = session_.PartChannels().of(group->Def());
     const int note = std::clamp(engine.Octave * 12 + engine.Transpose(), 0, 127);
     // Recorded first, so that a send failing part way still ends with a note-off.
     testNote_ = {channelIndex, note};

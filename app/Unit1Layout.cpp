@@ -184,7 +184,7 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     engine.Paced = MidiPacer;
     engine.OUTPUT = MidiOutput1.get();
     engine.INPUT = MidiInput1;
-    engine.Channel = 0;
+    engine.Channel = session_.PlayerChannel();
     engine.Octave = 3;
     engine.Velocity = 100;
     engine.VelRnd = 10;
@@ -261,14 +261,30 @@ void TForm1::buildDeviceControls() {
     erchannel->setAccessibleName(QStringLiteral("ER-1 channel"));
     nameByLabel(erchannelLabel, erchannel);
     erchannel->setGeometry(648, 26, 49, 21);
-    for (QComboBox* box : {channel, channel2, erchannel})
+    // A pick in a box (or a screen reader's) sets the session's channel; the box shows it.
+    for (QComboBox* box : {channel, channel2, erchannel}) {
+        connect(box, &QComboBox::currentIndexChanged, this,
+                [this, box](int index) { session_.PartChannels().set(partOfBox(box), index); });
         connect(box, &QComboBox::activated, this, guarded([this, box] { channelChange(box); }));
+    }
+    // The boxes show the session's channels; the keyboard player plays on the session's.
+    connect(&session_.PartChannels(), &Channels::changed, this,
+            [this](Channels::Part part, int index) {
+                QComboBox* box = channelBoxOf(part);
+                const QSignalBlocker blocker(box);
+                box->setCurrentIndex(index);
+            });
+    connect(&session_, &EditSession::playerChannelChanged, this,
+            [this](int index) { engine.Channel = index; });
 
     contfire = new QCheckBox(QStringLiteral("Continuous Fire"), this);
     contfire->setObjectName(QStringLiteral("contfire"));
     contfire->setGeometry(584, 72, 97, 17);
     contfire->setChecked(true);
     contfire->setToolTip(QStringLiteral("send NRPN continuously as parameter is edited"));
+    session_.Sender().SetContinuousFire(contfire->isChecked());
+    connect(contfire, &QCheckBox::toggled, this,
+            [this](bool on) { session_.Sender().SetContinuousFire(on); });
 
     contupdate = new QCheckBox(QStringLiteral("Continuous Update"), this);
     contupdate->setObjectName(QStringLiteral("contupdate"));

@@ -76,7 +76,7 @@ void TForm1::buildMenuBar() {
     // The window keeps the layout's size plus the menu bar's height; nothing follows a resize.
     layout->setSizeConstraint(QLayout::SetFixedSize);
 
-    history_ = std::make_unique<TEditHistory>(model_, [this](int field) { SendParameter(field); });
+    history_ = std::make_unique<TEditHistory>(model_);
 
     buildFileMenu();
 
@@ -173,12 +173,12 @@ void TForm1::buildMenuBar() {
 
 void TForm1::UndoClick() {
     endOpenDrag();
-    history_->Undo();
+    session_.Sender().Run([this] { history_->Undo(); });
 }
 
 void TForm1::RedoClick() {
     endOpenDrag();
-    history_->Redo();
+    session_.Sender().Run([this] { history_->Redo(); });
 }
 
 void TForm1::endOpenDrag() {
@@ -192,8 +192,8 @@ void TForm1::endOpenDrag() {
 // ---------------------------------------------------------------- MIDI
 
 void TForm1::SendAllGroupsClick() {
-    // As Send does for each group in turn; the first failed send ends it.
-    GroupCommands::SendAll(model_, [this](int field) { SendParameter(field); });
+    // As Send does for each group in turn.
+    session_.Sender().Run([this] { session_.Sender().SendAll(); });
 }
 
 void TForm1::AllNotesOffClick() {
@@ -204,10 +204,11 @@ void TForm1::AllNotesOffClick() {
         return;
     }
     engine.ReleaseAllHeld();
-    const int channels[] = {channel->currentIndex(), channel2->currentIndex(),
-                            erchannel->currentIndex()};
+    const Channels& parts = session_.PartChannels();
+    const int channels[] = {parts.of(Channels::Part::Ea1Part1), parts.of(Channels::Part::Ea1Part2),
+                            parts.of(Channels::Part::Er1)};
     // Every message is tried, as a note left sounding is worse than a repeated error; the
-    // first failure is reported once.
+    // first failure is reported once (no send of fields: the commands' rule is not its own).
     std::exception_ptr failure;
     for (const auto& message : AllNotesOff::Messages(channels)) {
         try {

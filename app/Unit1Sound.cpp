@@ -9,9 +9,8 @@
 
 #include <QAction>
 #include <QMenu>
+#include <QScopeGuard>
 #include <QTime>
-
-#include <exception>
 
 void TForm1::buildCompareMenu(QMenu* edit) {
     edit->addSeparator();
@@ -66,27 +65,18 @@ void TForm1::SwitchABClick() {
         compare_.Switch(currentValues());
         showSetupState();
     });
-    // Every field takes the other sound, so the window always shows one of the two; after the
-    // first failed send the rest are not sent, and that one failure is reported.
-    std::exception_ptr failure;
-    {
-        const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
-                                                           : QStringLiteral("Switch to B"));
-        for (const int field : differing) {
+    // Every field takes the other sound, so the window always shows one of the two; a failed
+    // send is reported once the switch is shown.
+    const auto shownAfter = qScopeGuard([this] {
+        history_->AlongNextStep(nullptr);
+        showSetupState();
+    });
+    const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
+                                                       : QStringLiteral("Switch to B"));
+    session_.Sender().Run([&] {
+        for (const int field : differing)
             model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
-            if (failure)
-                continue;
-            try {
-                SendParameter(field);
-            } catch (...) {
-                failure = std::current_exception();
-            }
-        }
-    }
-    history_->AlongNextStep(nullptr);
-    showSetupState();
-    if (failure)
-        std::rethrow_exception(failure);
+    });
 }
 
 void TForm1::buildMorphMenu(QMenu* midi) {
@@ -105,7 +95,7 @@ void TForm1::MorphClick() {
                     return std::nullopt;
                 return MorphWindow::HeldSound{compare_.A(currentValues()), compare_.AChanged()};
             },
-            [this](int field) { SendParameter(field); }, this);
+            session_.Sender(), this);
         Morpher->UseHistory(*history_);
         // Undo and redo work from it as from here.
         Morpher->addActions({UndoAction, RedoAction});

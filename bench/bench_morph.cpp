@@ -61,13 +61,15 @@ void benchModel() {
     std::vector<double> times;
     long long sent = 0;
     int most = 0;
+    int sends = 0; // the writes a transmitter would send
+    QObject::connect(&model, &ParameterModel::written, [&](int, ChangeOrigin) { ++sends; });
     for (int sweep = 0; sweep < 200; ++sweep) {
-        blend.Apply(model, 0, [](int) {});
+        blend.Apply(model, 0);
         const ParameterModel::Transaction step(model, QStringLiteral("Morph all groups"));
         for (int percent = 1; percent <= 100; ++percent) {
-            int sends = 0;
+            sends = 0;
             const auto begin = Clock::now();
-            blend.Apply(model, percent, [&](int) { ++sends; });
+            blend.Apply(model, percent);
             times.push_back(microseconds(Clock::now() - begin));
             if (sweep == 0) {
                 sent += sends;

@@ -65,8 +65,7 @@ private:
     bool done_ = true;
 };
 
-TEditHistory::TEditHistory(ParameterModel& model, SendFunction send)
-    : model_(model), send_(std::move(send)) {
+TEditHistory::TEditHistory(ParameterModel& model) : model_(model) {
     stack_.setUndoLimit(Limit);
     QObject::connect(&model_, &ParameterModel::stepFinished, &stack_,
                      [this](const ParameterModel::Step& step) { push(step); });
@@ -97,24 +96,13 @@ void TEditHistory::Redo() {
 
 void TEditHistory::replay(const QString& text, const std::vector<ParameterModel::Change>& changes,
                           bool forward) {
-    // Every value is put back, so the fields always show the step's state; after the first
-    // failed send the rest are not sent, and that one failure is reported.
+    // Every value is written, changed or not, so the instruments hear the step's state.
     // The replay is one step of the model's too, which this history does not record again.
     const bool wasReplaying = std::exchange(replaying_, true);
     {
         const ParameterModel::Transaction step(model_, text);
-        bool sending = !failure_;
-        for (const ParameterModel::Change& change : changes) {
+        for (const ParameterModel::Change& change : changes)
             model_.set(change.field, forward ? change.after : change.before, ChangeOrigin::Program);
-            if (!sending)
-                continue;
-            try {
-                send_(change.field);
-            } catch (...) {
-                failure_ = std::current_exception();
-                sending = false;
-            }
-        }
     }
     replaying_ = wasReplaying;
 }

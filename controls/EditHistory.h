@@ -13,20 +13,17 @@
 // The undo history of the parameter values: every step the model finishes for the user or the
 // program (a drag from press to release, a keypad step, a double-click reset, a command over a
 // group) is one undo step. Undo puts back the values from before the step and redo those after
-// it, each sent through `send`, so the instrument follows. Values received from an instrument
-// are no steps, and undo restores the step's earlier values whatever has moved them since.
+// it, each written as a command of the program, so the instrument follows. Values received from an
+// instrument are no steps, and undo restores the step's earlier values whatever has moved them
+// since.
 class TEditHistory {
 public:
     static constexpr int Limit = 1000;
-    using SendFunction = std::function<void(int field)>;
-
-    TEditHistory(ParameterModel& model, SendFunction send);
+    explicit TEditHistory(ParameterModel& model);
 
     QUndoStack& Stack() { return stack_; }
 
-    // Undo and redo one step; an edit still open is finished first and is the step undone. A
-    // failed send leaves the step's values shown, sends nothing more and is thrown once the
-    // step is done.
+    // Undo and redo one step; an edit still open is finished first and is the step undone.
     void Undo();
     void Redo();
 
@@ -54,7 +51,6 @@ private:
     void rethrowFailure();
 
     ParameterModel& model_;
-    SendFunction send_;
     QUndoStack stack_;
     std::function<void()> along_;
     std::function<void(bool undone)> follow_;

@@ -57,9 +57,9 @@ bool movesSlider(const QKeyEvent& key) {
 } // namespace
 
 MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
-                         HeldA heldA, Morph::Send send, QWidget* parent)
+                         HeldA heldA, Transmitter& transmitter, QWidget* parent)
     : QDialog(parent), model_(model), patches_(patches), prompts_(prompts),
-      heldA_(std::move(heldA)), send_(std::move(send)) {
+      heldA_(std::move(heldA)), transmitter_(transmitter) {
     setObjectName(QStringLiteral("MorphWindow"));
     setWindowTitle(QStringLiteral("Morph"));
     auto* form = new QFormLayout;
@@ -420,7 +420,7 @@ void MorphWindow::moved(int percent) {
     at_ = percent;
     if (!failed_) {
         try {
-            blend_->Apply(model_, percent, send_);
+            transmitter_.Run([&] { blend_->Apply(model_, percent); });
         } catch (const std::exception& error) {
             failed_ = true; // one error box per step
             prompts_.Error(error);

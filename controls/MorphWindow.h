@@ -2,6 +2,7 @@
 
 #include "core/Morph.h"
 #include "core/ParameterModel.h"
+#include "session/Transmitter.h"
 
 #include <QDialog>
 #include <QTime>
@@ -42,7 +43,7 @@ public:
     enum SourceKind { KindNow, KindHeldA, KindPatch, KindSetup, SourceKindCount };
 
     MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts, HeldA heldA,
-                Morph::Send send, QWidget* parent = nullptr);
+                Transmitter& transmitter, QWidget* parent = nullptr);
 
     // The group at `group` (the parameter map's order) or Morph::AllGroups.
     void SetTarget(int group);
@@ -102,7 +103,7 @@ private:
     PatchListModel& patches_;
     Prompts& prompts_;
     HeldA heldA_;
-    Morph::Send send_;
+    Transmitter& transmitter_;
     std::array<std::optional<Morph::Source>, 2> sources_;
     std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
     std::array<QString, 2> missing_;             // why a source is not there

@@ -3,7 +3,6 @@
 #include "core/PatchString.h"
 
 #include <algorithm>
-#include <exception>
 #include <optional>
 #include <utility>
 
@@ -11,28 +10,6 @@ namespace {
 
 QString latin1(std::string_view text) {
     return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-// Sets every field of the group to `values`, so the fields always show the whole sound, and
-// sends those for which `needsSend` holds, in child order. After a failed send the rest are not
-// sent, and that one failure is thrown once every value is set (as undo does).
-template <class NeedsSend>
-void SetAll(ParameterModel& model, int group, std::span<const int> values,
-            const GroupCommands::Send& send, NeedsSend needsSend) {
-    const std::span<const int> fields = model.fieldsOf(group);
-    std::exception_ptr failure;
-    for (std::size_t k = 0; k < fields.size() && k < values.size(); ++k) {
-        const bool changed = model.set(fields[k], values[k], ChangeOrigin::Program);
-        if (failure || !needsSend(k, changed))
-            continue;
-        try {
-            send(fields[k]);
-        } catch (...) {
-            failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
 }
 
 } // namespace
@@ -163,21 +140,27 @@ QString ExploreRounds::changes(int index) const {
     return parts.isEmpty() ? QStringLiteral("no change") : parts.join(QStringLiteral(", "));
 }
 
-void ExploreRounds::Preview(ParameterModel& model, int group, std::span<const int> values,
-                            const GroupCommands::Send& send) {
+void ExploreRounds::Preview(ParameterModel& model, int group, std::span<const int> values) {
     // Outside a transaction the program's writes are no step of the history.
-    SetAll(model, group, values, send, [](std::size_t, bool changed) { return changed; });
+    const std::span<const int> fields = model.fieldsOf(group);
+    for (std::size_t k = 0; k < fields.size() && k < values.size(); ++k)
+        model.change(fields[k], values[k], ChangeOrigin::Program);
 }
 
 void ExploreRounds::Keep(ParameterModel& model, int group, std::span<const int> before,
-                         std::span<const int> kept, const GroupCommands::Send& send) {
+                         std::span<const int> kept) {
     const std::span<const int> fields = model.fieldsOf(group);
     const Values shown = Mutation::ValuesOf(model, group);
     // The sound from before is put back unsent, so that the step runs from it to the kept one.
     for (std::size_t k = 0; k < fields.size() && k < before.size(); ++k)
-        model.set(fields[k], before[k], ChangeOrigin::Program);
+        model.setUnheard(fields[k], before[k], ChangeOrigin::Program);
     const ParameterModel::Transaction step(model, QStringLiteral("Explore ") +
                                                       latin1(model.groupDef(group).caption));
-    SetAll(model, group, kept, send,
-           [&](std::size_t k, bool) { return k < shown.size() && kept[k] != shown[k]; });
+    // What the instruments hold already (the group as shown) they need not hear again.
+    for (std::size_t k = 0; k < fields.size() && k < kept.size(); ++k) {
+        if (k < shown.size() && kept[k] != shown[k])
+            model.set(fields[k], kept[k], ChangeOrigin::Program);
+        else
+            model.setUnheard(fields[k], kept[k], ChangeOrigin::Program);
+    }
 }

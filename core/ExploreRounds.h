@@ -60,15 +60,13 @@ public:
     // nothing.
     QString changes(int index) const;
 
-    // The model's side. A preview shows and sends the values with no undo step: only the
-    // fields whose value changes are sent, in child order. Both set every value even when a
-    // send fails: the rest are then not sent, and the failure is thrown at the end.
-    static void Preview(ParameterModel& model, int group, std::span<const int> values,
-                        const GroupCommands::Send& send);
-    // Leaves `kept` in the group as one undo step from `before` ("Explore <caption>"), sending
-    // only the fields that differ from what the group shows now.
+    // The model's side. A preview shows the values with no undo step: only the fields whose
+    // value changes are written, in child order.
+    static void Preview(ParameterModel& model, int group, std::span<const int> values);
+    // Leaves `kept` in the group as one undo step from `before` ("Explore <caption>"); only the
+    // fields that differ from what the group shows now are heard.
     static void Keep(ParameterModel& model, int group, std::span<const int> before,
-                     std::span<const int> kept, const GroupCommands::Send& send);
+                     std::span<const int> kept);
 
 private:
     struct Round {

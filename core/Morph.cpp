@@ -120,12 +120,10 @@ std::optional<int> Blend::Standing(const ParameterModel& model, int hint) const 
     return std::nullopt;
 }
 
-void Blend::Apply(ParameterModel& model, int percent, const Send& send) const {
-    for (std::size_t i = 0; i < fields_.size(); ++i) {
-        if (model.set(fields_[i], Between(from_[i], to_[i], percent, words_[i]),
-                      ChangeOrigin::Program))
-            send(fields_[i]);
-    }
+void Blend::Apply(ParameterModel& model, int percent) const {
+    for (std::size_t i = 0; i < fields_.size(); ++i)
+        model.change(fields_[i], Between(from_[i], to_[i], percent, words_[i]),
+                     ChangeOrigin::Program);
 }
 
 } // namespace Morph

@@ -14,7 +14,6 @@
 namespace Morph {
 
 using Values = SetupFile::Values;
-using Send = std::function<void(int field)>;
 
 // The target that stands for every group.
 inline constexpr int AllGroups = -1;
@@ -58,10 +57,9 @@ public:
     // target's fields hold now, `hint` when it is one, else the one nearest to it (the lower
     // of two as near); nothing when the sound is at no position.
     std::optional<int> Standing(const ParameterModel& model, int hint) const;
-    // Sets every field of the target to its entry at `percent` and sends each one whose entry
-    // changed, in the window's order. A failed send ends it: the fields after it keep their
-    // values and are not sent.
-    void Apply(ParameterModel& model, int percent, const Send& send) const;
+    // Sets every field of the target to its entry at `percent`, writing each one whose entry
+    // changed, in the window's order.
+    void Apply(ParameterModel& model, int percent) const;
 
 private:
     int target_;

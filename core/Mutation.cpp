@@ -72,28 +72,24 @@ Values Mutated(const ParameterModel& model, int group, std::span<const int> valu
     return out;
 }
 
-void Apply(ParameterModel& model, int group, std::span<const int> values,
-           const GroupCommands::Send& send) {
+void Apply(ParameterModel& model, int group, std::span<const int> values) {
     const std::span<const int> fields = model.fieldsOf(group);
     for (std::size_t k = 0; k < fields.size() && k < values.size(); ++k)
-        if (model.set(fields[k], values[k], ChangeOrigin::Program))
-            send(fields[k]);
+        model.change(fields[k], values[k], ChangeOrigin::Program);
 }
 
-void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random,
-                 const GroupCommands::Send& send) {
+void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random) {
     const std::string_view caption = model.groupDef(group).caption;
     const ParameterModel::Transaction step(
         model,
         QStringLiteral("Mutate ") + QString::fromLatin1(caption.data(), qsizetype(caption.size())));
-    Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random), send);
+    Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random));
 }
 
-void MutateAll(ParameterModel& model, Amount amount, std::mt19937& random,
-               const GroupCommands::Send& send) {
+void MutateAll(ParameterModel& model, Amount amount, std::mt19937& random) {
     const ParameterModel::Transaction step(model, QStringLiteral("Mutate all groups"));
     for (int group = 0; group < model.groupCount(); ++group)
-        Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random), send);
+        Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random));
 }
 
 } // namespace Mutation

@@ -43,18 +43,14 @@ Values ValuesOf(const ParameterModel& model, int group);
 Values Mutated(const ParameterModel& model, int group, std::span<const int> values, Amount amount,
                std::mt19937& random);
 
-// Sets the group's fields to `values` in child order, each field that changes set and then
-// sent before the next, as the group commands do; a failed send ends it.
-void Apply(ParameterModel& model, int group, std::span<const int> values,
-           const GroupCommands::Send& send);
+// Sets the group's fields to `values` in child order, writing only the fields that change.
+void Apply(ParameterModel& model, int group, std::span<const int> values);
 
-// The menu command: the group mutated and its changed fields sent, as one step of the
+// The menu command: the group mutated and its changed fields written, as one step of the
 // model ("Mutate <caption>").
-void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random,
-                 const GroupCommands::Send& send);
+void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random);
 
 // Every group in the window's order, as MutateGroup does each, all as one step.
-void MutateAll(ParameterModel& model, Amount amount, std::mt19937& random,
-               const GroupCommands::Send& send);
+void MutateAll(ParameterModel& model, Amount amount, std::mt19937& random);
 
 } // namespace Mutation

@@ -84,16 +84,41 @@ QString ParameterModel::editText(int field) const {
 }
 
 bool ParameterModel::set(int field, int value, ChangeOrigin origin) {
+    return write(field, value, origin, true);
+}
+
+bool ParameterModel::setUnheard(int field, int value, ChangeOrigin origin) {
+    return write(field, value, origin, false);
+}
+
+bool ParameterModel::change(int field, int value, ChangeOrigin origin) {
+    if (DragStep::Clamp(value, itemCount(field)) == values_[std::size_t(field)])
+        return false;
+    return write(field, value, origin, true);
+}
+
+bool ParameterModel::write(int field, int value, ChangeOrigin origin, bool heard) {
     const int index = DragStep::Clamp(value, itemCount(field));
     const int before = values_[std::size_t(field)];
-    if (index < 0 || index == before)
+    if (index < 0)
         return false;
+    if (index == before) {
+        if (heard)
+            emit written(field, origin);
+        return false;
+    }
     values_[std::size_t(field)] = index;
     if (const View& view = views_[std::size_t(field)])
         view(index);
     emit valueChanged(field, before, index, origin);
-    if (origin == ChangeOrigin::Instrument)
-        return true;
+    if (origin != ChangeOrigin::Instrument)
+        recordChange(field, before, index, origin);
+    if (heard)
+        emit written(field, origin);
+    return true;
+}
+
+void ParameterModel::recordChange(int field, int before, int index, ChangeOrigin origin) {
     if (depth_ > 0 || (field == editField_ && origin == ChangeOrigin::User)) {
         record(field, before, index);
     } else if (origin == ChangeOrigin::User) {
@@ -104,7 +129,6 @@ bool ParameterModel::set(int field, int value, ChangeOrigin origin) {
         finish();
     }
     // The program's own writes outside a transaction only move the value, as a received one.
-    return true;
 }
 
 void ParameterModel::record(int field, int before, int after) {

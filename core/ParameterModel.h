@@ -60,8 +60,16 @@ public:
 
     int value(int field) const { return values_[std::size_t(field)]; }
     // Clamps into the field's list as the field's Position does: above the list the last
-    // entry, below it the first. Returns whether the value changed.
+    // entry, below it the first. Returns whether the value changed. Every write is told by
+    // `written`, changed or not: a command that writes a value the field already holds (Reset
+    // of a field at its default) still means the instruments to hear it.
     bool set(int field, int value, ChangeOrigin origin);
+    // As set, but the write is not told by `written`: a value within a command that the
+    // instruments are not to hear (one put back so that the command's step runs from it).
+    bool setUnheard(int field, int value, ChangeOrigin origin);
+    // As set, but only a value that changes the field is written: for the commands whose
+    // instruments hear only what they change (Mutate, Morph, Explore's previews).
+    bool change(int field, int value, ChangeOrigin origin);
 
     int itemCount(int field) const;
     QString itemText(int field, int index) const;
@@ -98,11 +106,15 @@ public:
 signals:
     // Every change, as it happens.
     void valueChanged(int field, int before, int after, ChangeOrigin origin);
+    // Every write by set, changed or not, once the value is held and any change told.
+    void written(int field, ChangeOrigin origin);
     // A finished step that changed something: an edit, a transaction, or a single change by
     // the user made outside both.
     void stepFinished(const ParameterModel::Step& step);
 
 private:
+    bool write(int field, int value, ChangeOrigin origin, bool heard);
+    void recordChange(int field, int before, int index, ChangeOrigin origin);
     void record(int field, int before, int after);
     void finish();
 

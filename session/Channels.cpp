@@ -1,7 +1,5 @@
 #include "session/Channels.h"
 
-#include "core/MidiChannel.h"
-
 Channels::Channels(QObject* parent) : QObject(parent) {}
 
 std::size_t Channels::slot(Part part) {
@@ -17,7 +15,8 @@ std::size_t Channels::slot(Part part) {
 }
 
 void Channels::set(Part part, int index) {
-    index = ChannelIndex(index);
+    if (index < 0 || index > 15)
+        index = -1;
     auto& kept = indexes_[slot(part)];
     if (kept == index)
         return;

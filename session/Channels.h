@@ -1,5 +1,6 @@
 #pragma once
 
+#include "core/MidiChannel.h"
 #include "core/ParameterMap.h"
 
 #include <QObject>
@@ -17,12 +18,17 @@ public:
 
     explicit Channels(QObject* parent = nullptr);
 
-    int of(Part part) const { return indexes_[slot(part)]; }
+    // The channel a part's messages go out on.
+    int of(Part part) const { return ChannelIndex(indexes_[slot(part)]); }
     int of(const ParameterMap::GroupDef& group) const { return of(group.channelBox); }
-    // An index outside 0 to 15 is taken as the first channel, as a box without a selection.
+    // The part's channel as chosen: -1 for none (a stored index outside 0 to 15), which a box
+    // shows without a selection and the settings keep; it sends on the first channel.
+    int chosen(Part part) const { return indexes_[slot(part)]; }
+    // An index outside 0 to 15 is taken as none.
     void set(Part part, int index);
 
 signals:
+    // The part's channel as chosen changed; `index` as chosen() gives it.
     void changed(Channels::Part part, int index);
 
 private:

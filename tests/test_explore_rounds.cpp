@@ -1,4 +1,5 @@
 #include "support/ModelNames.h"
+#include "support/ProgramWrites.h"
 
 #include "core/Errors.h"
 #include "core/ExploreRounds.h"
@@ -118,8 +119,7 @@ TEST(ExploreRounds, PreviewKeepAndCloseOverTheModel) {
     std::vector<ParameterModel::Step> steps;
     QObject::connect(&model, &ParameterModel::stepFinished,
                      [&](const ParameterModel::Step& step) { steps.push_back(step); });
-    std::vector<int> sent;
-    auto send = [&](int field) { sent.push_back(field); };
+    ProgramWrites writes(model);
     const int part = groupNamed("ea1part2");
     const auto fields = model.fieldsOf(part);
     const Values before = Mutation::ValuesOf(model, part);
@@ -133,28 +133,28 @@ TEST(ExploreRounds, PreviewKeepAndCloseOverTheModel) {
         return out;
     };
 
-    ExploreRounds::Preview(model, part, rounds.variant(0), send);
-    EXPECT_EQ(sent, differing(before, rounds.variant(0)));
-    sent.clear();
-    ExploreRounds::Preview(model, part, rounds.variant(1), send);
-    EXPECT_EQ(sent, differing(rounds.variant(0), rounds.variant(1)));
+    ExploreRounds::Preview(model, part, rounds.variant(0));
+    EXPECT_EQ(writes.fields(), differing(before, rounds.variant(0)));
+    writes.clear();
+    ExploreRounds::Preview(model, part, rounds.variant(1));
+    EXPECT_EQ(writes.fields(), differing(rounds.variant(0), rounds.variant(1)));
     EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(1));
     EXPECT_TRUE(steps.empty());
 
     // Close: the sound from before, sent where it differs, and still no step.
-    sent.clear();
-    ExploreRounds::Preview(model, part, before, send);
-    EXPECT_EQ(sent, differing(rounds.variant(1), before));
+    writes.clear();
+    ExploreRounds::Preview(model, part, before);
+    EXPECT_EQ(writes.fields(), differing(rounds.variant(1), before));
     EXPECT_EQ(Mutation::ValuesOf(model, part), before);
     EXPECT_TRUE(steps.empty());
 
     // Keep while variant 1 is shown keeps variant 3: one step from before, and only the fields
     // in which variant 3 differs from variant 1 are sent.
-    ExploreRounds::Preview(model, part, rounds.variant(1), send);
-    sent.clear();
-    ExploreRounds::Keep(model, part, before, rounds.variant(3), send);
+    ExploreRounds::Preview(model, part, rounds.variant(1));
+    writes.clear();
+    ExploreRounds::Keep(model, part, before, rounds.variant(3));
     EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(3));
-    EXPECT_EQ(sent, differing(rounds.variant(1), rounds.variant(3)));
+    EXPECT_EQ(writes.fields(), differing(rounds.variant(1), rounds.variant(3)));
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].text, "Explore EA-1 Part 2");
     std::vector<ParameterModel::Change> expected;
@@ -162,34 +162,6 @@ TEST(ExploreRounds, PreviewKeepAndCloseOverTheModel) {
         if (before[k] != rounds.variant(3)[k])
             expected.push_back({fields[k], before[k], rounds.variant(3)[k]});
     EXPECT_EQ(steps[0].changes, expected);
-}
-
-// A send that fails part way still leaves the whole sound in the fields (Close puts back every
-// value even with no port), sends nothing after the failure and reports it once.
-TEST(ExploreRounds, AFailedSendStillSetsEveryValue) {
-    ParameterModel model;
-    const int part = groupNamed("ea1part1");
-    const Values before = Mutation::ValuesOf(model, part);
-    ExploreRounds rounds(model, part, before, Mutation::Amount::Much, 4);
-    int sends = 0;
-    auto failing = [&](int) {
-        ++sends;
-        throw EMorvishError("no port");
-    };
-    EXPECT_THROW(ExploreRounds::Preview(model, part, rounds.variant(0), failing), EMorvishError);
-    EXPECT_EQ(sends, 1);
-    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(0));
-    EXPECT_THROW(ExploreRounds::Preview(model, part, before, failing), EMorvishError);
-    EXPECT_EQ(sends, 2);
-    EXPECT_EQ(Mutation::ValuesOf(model, part), before);
-
-    std::vector<ParameterModel::Step> steps;
-    QObject::connect(&model, &ParameterModel::stepFinished,
-                     [&](const ParameterModel::Step& step) { steps.push_back(step); });
-    EXPECT_THROW(ExploreRounds::Keep(model, part, before, rounds.variant(2), failing),
-                 EMorvishError);
-    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(2));
-    ASSERT_EQ(steps.size(), 1u);
 }
 
 // The status line names the patches as they were stored, whatever the clash answers made of

@@ -1,6 +1,8 @@
 #include "support/FormFixture.h"
 #include "support/FreeSpace.h"
 
+#include "core/DragStep.h"
+
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
@@ -276,35 +278,48 @@ TEST_F(FormGroupsTest, EnteringOrPressingAGroupHandsItsChannelToThePlayer) {
     EXPECT_EQ(QApplication::focusWidget(), field("DragTweak3"));
 }
 
-TEST_F(FormGroupsTest, CommandsStopAtTheFirstFailingSend) {
+// A command whose sends fail still sets every field it walks; nothing goes out after the first
+// failure, and that one failure is reported.
+TEST_F(FormGroupsTest, CommandsSetEveryFieldAndStopSendingAtTheFirstFailure) {
     start();
     for (TDragTweak* f : form->AllFields)
         f->SetPosition(1);
     bus->failSendsWith = "boom";
 
+    enum class Kind { Random, Reset, Send };
     const struct {
         const char* group;
         QAction* TForm1::*item;
-        int changes;       // index of the one field that may change, or -1
-        const char* shows; // what that field then shows, when known
+        Kind kind;
     } cases[] = {
-        {"er1synth1", &TForm1::Random1, 0, nullptr},
-        {"ea1part1", &TForm1::Random1, 1, nullptr}, // "Porta" is passed by
-        {"er1a1", &TForm1::Reset1, 0, "63"},
-        {"ea1part2", &TForm1::Sendback1, -1, nullptr},
+        {"er1synth1", &TForm1::Random1, Kind::Random},
+        {"ea1part1", &TForm1::Random1, Kind::Random}, // "Porta" is passed by
+        {"er1a1", &TForm1::Reset1, Kind::Reset},
+        {"ea1part2", &TForm1::Sendback1, Kind::Send},
     };
+    const ParameterModel& model = form->Model();
     for (const auto& c : cases) {
         SCOPED_TRACE(c.group);
         errors.clear();
-        QStringList expected = captionsOf(c.group);
         command(c.group, form.get()->*c.item);
         EXPECT_EQ(errors, QStringList{"boom."});
-        QStringList after = captionsOf(c.group);
-        if (c.changes >= 0 && !c.shows)
-            expected[c.changes] = after[c.changes];
-        else if (c.shows)
-            expected[c.changes] = QLatin1String(c.shows);
-        EXPECT_EQ(after, expected);
+        int moved = 0;
+        for (TDragTweak* f : group(c.group)->Fields) {
+            const int field = f->BoundField();
+            const int value = model.value(field);
+            moved += value != 1;
+            EXPECT_EQ(f->Position(), value);
+            if (c.kind == Kind::Reset) {
+                EXPECT_EQ(value, DragStep::Clamp(model.def(field).positionDefault,
+                                                 model.itemCount(field)));
+            }
+            if (c.kind == Kind::Send || (c.kind == Kind::Random && model.def(field).keptByRandom)) {
+                EXPECT_EQ(value, 1);
+            }
+        }
+        if (c.kind == Kind::Random) {
+            EXPECT_GE(moved, 2); // the off/on fields at least, each to off
+        }
     }
     EXPECT_TRUE(bus->sent().empty());
 }

@@ -100,12 +100,12 @@ TEST_F(FormLibraryTest, RecallSetsAndSendsFieldsByPosition) {
          {"10", "11", "127", "64", "off", "64"},
          {{42, 10}, {48, 11}},
          "'$G1' is not a valid integer value."},
-        // The first field is set but not sent, and the recall stops there.
+        // Every field is set; nothing goes out after the first failure, reported once.
         {"synth",
          "024B4B0000407F400040",
          "Button18",
          "er1ch",
-         {"2", "64", "127", "64", "off", "64"},
+         {"2", "75", "75", "0", "off", "64"},
          {},
          "boom.",
          true},

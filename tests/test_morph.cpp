@@ -1,4 +1,5 @@
 #include "support/ModelNames.h"
+#include "support/ProgramWrites.h"
 
 #include "core/Errors.h"
 #include "core/Morph.h"
@@ -63,9 +64,9 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
     EXPECT_EQ(half[std::size_t(onOff)], 1);
     EXPECT_EQ(blend.At(49)[std::size_t(wave)], 0);
 
-    std::vector<int> sent;
-    const auto record = [&](int f) { sent.push_back(f); };
-    blend.Apply(model, 0, record);
+    ProgramWrites writes(model);
+    blend.Apply(model, 0);
+    std::vector<int> sent = writes.fields();
     const std::vector<int> apart = [&] {
         std::vector<int> fields;
         const auto layout = SetupFile::LayoutValues();
@@ -75,16 +76,16 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
         return fields;
     }();
     EXPECT_EQ(sent, apart); // the fields not at their first entry already
-    sent.clear();
-    blend.Apply(model, 0, record);
-    EXPECT_TRUE(sent.empty());
-    blend.Apply(model, 1, record);
-    for (const int f : sent) // 1 % moves only numbers of a long enough list
+    writes.clear();
+    blend.Apply(model, 0);
+    EXPECT_TRUE(writes.writes.empty());
+    blend.Apply(model, 1);
+    for (const int f : writes.fields()) // 1 % moves only numbers of a long enough list
         EXPECT_GE(model.itemCount(f), 50) << f;
     EXPECT_EQ(model.value(cutoff), 1);
-    sent.clear();
-    blend.Apply(model, 100, record);
-    EXPECT_EQ(sent.size(), std::size_t(ParameterModel::Count));
+    writes.clear();
+    blend.Apply(model, 100);
+    EXPECT_EQ(writes.writes.size(), std::size_t(ParameterModel::Count));
     for (int f = 0; f < ParameterModel::Count; ++f)
         EXPECT_EQ(model.value(f), last[std::size_t(f)]);
 }

@@ -1,4 +1,5 @@
 #include "support/ModelNames.h"
+#include "support/ProgramWrites.h"
 
 #include "core/Errors.h"
 #include "core/Mutation.h"
@@ -120,21 +121,21 @@ TEST(Mutation, ASeedGivesTheSameSequenceOfSounds) {
 }
 
 // The command: one step, the changed fields sent in child order, the kept ones neither
-// changed nor sent; over all groups one step too. A failed send ends it.
+// changed nor sent; over all groups one step too.
 TEST(Mutation, TheCommandIsOneStepAndSendsWhatChangedInChildOrder) {
     ParameterModel model;
     std::vector<ParameterModel::Step> steps;
     QObject::connect(&model, &ParameterModel::stepFinished,
                      [&](const ParameterModel::Step& step) { steps.push_back(step); });
     const int part = groupNamed("ea1part1");
-    std::vector<int> sent;
-    auto send = [&](int field) { sent.push_back(field); };
+    ProgramWrites writes(model);
 
     std::mt19937 random(3);
     std::mt19937 same(3);
     const Mutation::Values expected =
         Mutation::Mutated(model, part, Mutation::ValuesOf(model, part), Amount::Some, same);
-    Mutation::MutateGroup(model, part, Amount::Some, random, send);
+    Mutation::MutateGroup(model, part, Amount::Some, random);
+    std::vector<int> sent = writes.fields();
     EXPECT_EQ(Mutation::ValuesOf(model, part), expected);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].text, "Mutate EA-1 Part 1");
@@ -151,29 +152,13 @@ TEST(Mutation, TheCommandIsOneStepAndSendsWhatChangedInChildOrder) {
             reached.push_back(field);
     EXPECT_EQ(sent, reached);
 
-    sent.clear();
-    Mutation::MutateAll(model, Amount::Much, random, send);
+    writes.clear();
+    Mutation::MutateAll(model, Amount::Much, random);
+    sent = writes.fields();
     ASSERT_EQ(steps.size(), 2u);
     EXPECT_EQ(steps[1].text, "Mutate all groups");
     EXPECT_EQ(sent.size(), std::size_t(ParameterModel::Count - 15));
     EXPECT_TRUE(std::is_sorted(sent.begin(), sent.end()));
-
-    // A failed send: the fields before it and that one changed, the rest as they were.
-    const Mutation::Values before = Mutation::ValuesOf(model, part);
-    int sends = 0;
-    EXPECT_THROW(Mutation::MutateGroup(model, part, Amount::Much, random,
-                                       [&](int) {
-                                           if (++sends == 2)
-                                               throw EMorvishError("no port");
-                                       }),
-                 EMorvishError);
-    const Mutation::Values after = Mutation::ValuesOf(model, part);
-    int moved = 0;
-    for (std::size_t k = 0; k < after.size(); ++k)
-        moved += after[k] != before[k];
-    EXPECT_EQ(moved, 2);
-    ASSERT_EQ(steps.size(), 3u);
-    EXPECT_EQ(steps[2].changes.size(), 2u);
 }
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "support/ModelNames.h"
+#include "support/ProgramWrites.h"
 
 #include "core/Errors.h"
 #include "core/GroupCommands.h"
@@ -129,28 +130,7 @@ TEST(ParameterModel, StepsAreUserEditsAndTransactionsNeverReceivedValues) {
     EXPECT_EQ(rec.origins.back(), ChangeOrigin::Instrument);
 }
 
-TEST(ParameterModel, AFailedCommandIsStillTheStepOfWhatItChanged) {
-    ParameterModel model;
-    Recorder rec(model);
-    const int g = groupNamed("er1synth1");
-    const int pitch = model.fieldsOf(g)[0];
-    try {
-        const ParameterModel::Transaction step(model, "Reset ER-1 Synth 1");
-        GroupCommands::Reset(model, g, [&](int f) {
-            if (f != pitch)
-                throw EmidioutputError("no device");
-        });
-    } catch (const EmidioutputError&) {
-    }
-    EXPECT_EQ(model.value(pitch), 2); // its default, the layout value too
-    const int modDepth = model.fieldsOf(g)[1];
-    EXPECT_EQ(model.value(modDepth), 64); // set, then its send failed: the rest keep theirs
-    EXPECT_EQ(model.value(model.fieldsOf(g)[2]), 75);
-    ASSERT_EQ(rec.steps.size(), 1u);
-    EXPECT_EQ(rec.steps[0].changes, (std::vector<Change>{{modDepth, 75, 64}}));
-}
-
-// What a group command sends: fields in child order, with the values they hold when sent.
+// What a group command writes: fields in child order, with the values they hold when written.
 using Sent = std::vector<std::pair<int, int>>; // field, value
 
 TEST(GroupCommands, WalkTheGroupInChildOrder) {
@@ -158,36 +138,17 @@ TEST(GroupCommands, WalkTheGroupInChildOrder) {
     const int g = groupNamed("er1synth1");
     const auto fields = model.fieldsOf(g);
     ASSERT_EQ(fields.size(), 10u);
-    Sent sent;
-    auto send = [&](int f) { sent.emplace_back(f, model.value(f)); };
-
-    GroupCommands::SendGroup(model, g, send);
-    EXPECT_EQ(sent, (Sent{{fields[0], 2},
-                          {fields[1], 75},
-                          {fields[2], 75},
-                          {fields[3], 0},
-                          {fields[4], 0},
-                          {fields[5], 64},
-                          {fields[6], 127},
-                          {fields[7], 64},
-                          {fields[8], 0},
-                          {fields[9], 64}}));
-
-    sent.clear();
-    GroupCommands::SendAll(model, send);
-    ASSERT_EQ(sent.size(), std::size_t(ParameterModel::Count));
-    for (int f = 0; f < ParameterModel::Count; ++f)
-        EXPECT_EQ(sent[std::size_t(f)].first, f);
+    ProgramWrites writes(model);
+    Sent& sent = writes.writes;
 
     // Random draws from the shared generator in child order and passes over the kept level.
-    sent.clear();
     SharedRandom::seed(7);
     std::vector<int> expected;
     for (const int f : fields)
         if (!model.def(f).keptByRandom)
             expected.push_back(SharedRandom::below(model.itemCount(f) - 1));
     SharedRandom::seed(7);
-    GroupCommands::Random(model, g, send);
+    GroupCommands::Random(model, g);
     ASSERT_EQ(sent.size(), expected.size());
     for (std::size_t i = 0; i < sent.size(); ++i) {
         EXPECT_FALSE(model.def(sent[i].first).keptByRandom);
@@ -197,7 +158,7 @@ TEST(GroupCommands, WalkTheGroupInChildOrder) {
     EXPECT_EQ(model.value(fields[6]), 127) << "level is kept";
 
     sent.clear();
-    GroupCommands::Reset(model, g, send);
+    GroupCommands::Reset(model, g);
     ASSERT_EQ(sent.size(), fields.size());
     for (const auto& [f, value] : sent)
         EXPECT_EQ(value, model.def(f).positionDefault);
@@ -225,11 +186,12 @@ TEST(GroupCommands, RecallAndPatchRoundTrip) {
         const int g = groupNamed("er1a1");
         const auto fields = model.fieldsOf(g);
         Sent sent;
+        QObject::connect(&model, &ParameterModel::written, [&](int f, ChangeOrigin) {
+            const auto at = std::find(fields.begin(), fields.end(), f) - fields.begin();
+            sent.emplace_back(int(at), model.value(f));
+        });
         try {
-            GroupCommands::Recall(model, g, QString::fromLatin1(c.patch), [&](int f) {
-                const auto at = std::find(fields.begin(), fields.end(), f) - fields.begin();
-                sent.emplace_back(int(at), model.value(f));
-            });
+            GroupCommands::Recall(model, g, QString::fromLatin1(c.patch));
             EXPECT_EQ(c.error, nullptr) << c.name;
         } catch (const EConvertError& e) {
             ASSERT_NE(c.error, nullptr) << c.name;
@@ -247,7 +209,7 @@ TEST(GroupCommands, RecallAndPatchRoundTrip) {
             const QString patch = GroupCommands::PatchOf(model, g);
             EXPECT_EQ(patch.size(), 2 * qsizetype(model.fieldsOf(g).size()));
             ParameterModel other;
-            GroupCommands::Recall(other, g, patch, [](int) {});
+            GroupCommands::Recall(other, g, patch);
             for (const int f : model.fieldsOf(g))
                 EXPECT_EQ(other.value(f), model.value(f)) << g;
         }

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "core/Mutation.h"
+#include "core/ParameterModel.h"
+#include "session/Channels.h"
+#include "session/Transmitter.h"
+
+#include <QObject>
+
+// One editing session: the sound being edited, the channels of the instrument parts, what
+// goes out to the instruments, the mutate amount and the channel the keyboard player plays
+// on. The windows are views and commands of it.
+class EditSession : public QObject {
+    Q_OBJECT
+public:
+    explicit EditSession(Transmitter::Output output, QObject* parent = nullptr);
+
+    ParameterModel& Model() { return model_; }
+    const ParameterModel& Model() const { return model_; }
+    Channels& PartChannels() { return channels_; }
+    const Channels& PartChannels() const { return channels_; }
+    Transmitter& Sender() { return transmitter_; }
+
+    Mutation::Amount MutateAmount() const { return mutateAmount_; }
+    void SetMutateAmount(Mutation::Amount amount) { mutateAmount_ = amount; }
+
+    // The channel index (0 to 15) the keyboard player plays on: the part last entered.
+    int PlayerChannel() const { return playerChannel_; }
+    void SetPlayerChannel(int index);
+    // The player plays on that part's channel as it stands now.
+    void PlayPart(Channels::Part part) { SetPlayerChannel(channels_.of(part)); }
+
+signals:
+    void playerChannelChanged(int index);
+
+private:
+    ParameterModel model_;
+    Channels channels_;
+    Transmitter transmitter_;
+    Mutation::Amount mutateAmount_ = Mutation::Amount::Some;
+    int playerChannel_ = 0;
+};
