@@ -5,9 +5,9 @@
 #include <QMouseEvent>
 
 TParamGroup::TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent)
-    : QGroupBox(QString::fromLatin1(def.caption.data(), qsizetype(def.caption.size())), parent),
+    : QGroupBox(def.captionText(), parent),
       Tag(def.tag), def_(&def) {
-    setObjectName(QString::fromLatin1(def.name.data(), qsizetype(def.name.size())));
+    setObjectName(def.nameText());
 }
 
 void TParamGroup::mousePressEvent(QMouseEvent* event) {

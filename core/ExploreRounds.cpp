@@ -9,10 +9,6 @@
 
 namespace {
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 // Sets every field of the group to `values`, so the fields always show the whole sound, and
 // sends those for which `needsSend` holds, in child order. After a failed send the rest are not
 // sent, and that one failure is thrown once every value is set (as undo does).
@@ -158,7 +154,7 @@ QString ExploreRounds::changes(int index) const {
     QStringList parts;
     for (std::size_t k = 0; k < fields.size(); ++k)
         if (values[k] != before_[k])
-            parts.append(latin1(model_.def(fields[k]).label) + QLatin1Char(' ') +
+            parts.append(model_.def(fields[k]).labelText() + QLatin1Char(' ') +
                          model_.itemText(fields[k], values[k]));
     return parts.isEmpty() ? QStringLiteral("no change") : parts.join(QStringLiteral(", "));
 }
@@ -177,7 +173,7 @@ void ExploreRounds::Keep(ParameterModel& model, int group, std::span<const int> 
     for (std::size_t k = 0; k < fields.size() && k < before.size(); ++k)
         model.set(fields[k], before[k], ChangeOrigin::Program);
     const ParameterModel::Transaction step(model, QStringLiteral("Explore ") +
-                                                      latin1(model.groupDef(group).caption));
+                                                      model.groupDef(group).captionText());
     SetAll(model, group, kept, send,
            [&](std::size_t k, bool) { return k < shown.size() && kept[k] != shown[k]; });
 }

@@ -82,10 +82,8 @@ void Apply(ParameterModel& model, int group, std::span<const int> values,
 
 void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random,
                  const GroupCommands::Send& send) {
-    const std::string_view caption = model.groupDef(group).caption;
     const ParameterModel::Transaction step(
-        model,
-        QStringLiteral("Mutate ") + QString::fromLatin1(caption.data(), qsizetype(caption.size())));
+        model, QStringLiteral("Mutate ") + model.groupDef(group).captionText());
     Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random), send);
 }
 
