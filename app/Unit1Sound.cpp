@@ -9,7 +9,6 @@
 
 #include <QAction>
 #include <QMenu>
-#include <QTime>
 
 #include <exception>
 
@@ -32,23 +31,12 @@ void TForm1::buildCompareMenu(QMenu* edit) {
     tiedSwitchAB = [this] { SwitchABClick(); };
 
     // "B" turns into "B (edited)" with the first change that makes B differ from A, and back.
-    connect(&model_, &ParameterModel::valueChanged, this,
-            [this](int, int, int, ChangeOrigin origin) {
-                if (!compare_.Held())
-                    return;
-                if (compare_.Status(currentValues()) != compareShown_)
-                    showSetupState();
-                if (origin == ChangeOrigin::Instrument)
-                    compare_.Notice(currentValues(), QTime::currentTime());
-            });
-    // When A last changed, for the morph's time line: an edit while A is heard changes it.
-    connect(&model_, &ParameterModel::stepFinished, this,
-            [this] { compare_.Notice(currentValues(), QTime::currentTime()); });
+    connect(&compare_, &Comparison::statusChanged, this, [this] { showSetupState(); });
 }
 
 void TForm1::HoldAClick() {
     endOpenDrag();
-    compare_.Hold(currentValues(), QTime::currentTime());
+    compare_.Hold();
     SwitchABAction->setEnabled(true);
     showSetupState();
 }
@@ -57,13 +45,12 @@ void TForm1::SwitchABClick() {
     if (!compare_.Held())
         return;
     endOpenDrag();
-    const SetupFile::Values now = currentValues();
-    const std::vector<int> differing = compare_.Differing(now);
-    const SetupFile::Values shown = compare_.Switch(now);
-    const bool toA = compare_.Current() == CompareAB::Heard::A;
+    const std::vector<int> differing = compare_.Differing();
+    const Sound shown = compare_.Switch();
+    const bool toA = compare_.State().Current() == CompareAB::Heard::A;
     // Undo and redo of the switch switch again, with the values the history puts back.
     history_->AlongNextStep([this] {
-        compare_.Switch(currentValues());
+        compare_.Switch();
         showSetupState();
     });
     // Every field takes the other sound, so the window always shows one of the two; after the
@@ -73,7 +60,7 @@ void TForm1::SwitchABClick() {
         const ParameterModel::Transaction step(model_, toA ? QStringLiteral("Switch to A")
                                                            : QStringLiteral("Switch to B"));
         for (const int field : differing) {
-            model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
+            model_.set(field, shown[field], ChangeOrigin::Program);
             if (failure)
                 continue;
             try {
@@ -99,13 +86,8 @@ void TForm1::MorphClick() {
     takeLibrary(); // the patch lists need the library's names
     if (!Morpher) {
         Morpher = new MorphWindow(
-            model_, Patches(), *prompts_,
-            [this]() -> std::optional<MorphWindow::HeldSound> {
-                if (!compare_.Held())
-                    return std::nullopt;
-                return MorphWindow::HeldSound{compare_.A(currentValues()), compare_.AChanged()};
-            },
-            [this](int field) { SendParameter(field); }, this);
+            model_, Patches(), *prompts_, compare_, [this](int field) { SendParameter(field); },
+            this);
         Morpher->UseHistory(*history_);
         // Undo and redo work from it as from here.
         Morpher->addActions({UndoAction, RedoAction});

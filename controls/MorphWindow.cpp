@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/PatchListModel.h"
 #include "core/Prompts.h"
+#include "core/SetupFile.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -32,10 +33,6 @@ constexpr const char* ChangedAnotherWay =
     "The sound was changed another way since the slider stood at %1 %, so its ends were read "
     "again. ";
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 bool movesSlider(const QKeyEvent& key) {
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
         return false;
@@ -57,9 +54,9 @@ bool movesSlider(const QKeyEvent& key) {
 } // namespace
 
 MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
-                         HeldA heldA, Morph::Send send, QWidget* parent)
-    : QDialog(parent), model_(model), patches_(patches), prompts_(prompts),
-      heldA_(std::move(heldA)), send_(std::move(send)) {
+                         const Comparison& compare, Morph::Send send, QWidget* parent)
+    : QDialog(parent), model_(model), patches_(patches), prompts_(prompts), compare_(compare),
+      send_(std::move(send)) {
     setObjectName(QStringLiteral("MorphWindow"));
     setWindowTitle(QStringLiteral("Morph"));
     auto* form = new QFormLayout;
@@ -97,7 +94,7 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     targetBox = new QComboBox(this);
     targetBox->addItem(QStringLiteral("All groups"), Morph::AllGroups);
     for (int group = 0; group < model_.groupCount(); ++group)
-        targetBox->addItem(latin1(model_.groupDef(group).caption), group);
+        targetBox->addItem(model_.groupDef(group).captionText(), group);
     targetBox->setAccessibleName(QStringLiteral("Morph target"));
     auto* targetLabel = new QLabel(QStringLiteral("&Group:"), this);
     targetLabel->setBuddy(targetBox);
@@ -146,14 +143,14 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     connect(&model_, &ParameterModel::stepFinished, this, [this] {
         for (std::size_t w = 0; w < 2; ++w)
             if (kinds_[w] == KindHeldA)
-                if (const std::optional<HeldSound> a = heldA_())
+                if (const std::optional<Comparison::HeldSound> a = compare_.A())
                     detail[w]->setText(
                         QStringLiteral("last changed at %1").arg(a->changed.toString("HH:mm:ss")));
     });
 
     // The patch lists keep their choice when the library is read anew; the source taken stays.
     take(0, KindNow);
-    take(1, heldA_() ? KindHeldA : KindNow);
+    take(1, compare_.Held() ? KindHeldA : KindNow);
     rebuild();
 }
 
@@ -177,18 +174,13 @@ bool MorphWindow::take(int which, int kind, bool askForFile) {
     QString missing;
     switch (kind) {
     case KindNow: {
-        source = Morph::OfValues(QStringLiteral("the sound now"), [this] {
-            Morph::Values values{};
-            for (int field = 0; field < ParameterModel::Count; ++field)
-                values[std::size_t(field)] = model_.value(field);
-            return values;
-        }());
+        source = Morph::OfValues(QStringLiteral("the sound now"), Sound::Of(model_));
         shown = QStringLiteral("taken at %1").arg(QTime::currentTime().toString("HH:mm:ss"));
         break;
     }
     case KindHeldA: {
-        if (const std::optional<HeldSound> a = heldA_()) {
-            source = Morph::OfValues(QStringLiteral("A"), a->values);
+        if (const std::optional<Comparison::HeldSound> a = compare_.A()) {
+            source = Morph::OfValues(QStringLiteral("A"), a->sound);
             shown = QStringLiteral("last changed at %1").arg(a->changed.toString("HH:mm:ss"));
         } else {
             missing = QString::fromUtf8(NothingHeld);
@@ -299,7 +291,7 @@ void MorphWindow::rebuild() {
 QString MorphWindow::morphsText() const {
     return QStringLiteral("Morphs %1 from %2 to %3.")
         .arg(target_ == Morph::AllGroups ? QStringLiteral("all groups")
-                                         : latin1(model_.groupDef(target_).caption),
+                                         : model_.groupDef(target_).captionText(),
              sources_[0]->name, sources_[1]->name);
 }
 
@@ -382,7 +374,7 @@ void MorphWindow::beginStep() {
     stepFrom_ = at_;
     const QString text = target_ == Morph::AllGroups
                              ? QStringLiteral("Morph all groups")
-                             : QStringLiteral("Morph ") + latin1(model_.groupDef(target_).caption);
+                             : QStringLiteral("Morph ") + model_.groupDef(target_).captionText();
     step_.emplace(model_, text);
 }
 

@@ -2,6 +2,7 @@
 
 #include "core/Morph.h"
 #include "core/ParameterModel.h"
+#include "session/Comparison.h"
 
 #include <QDialog>
 #include <QTime>
@@ -31,18 +32,11 @@ class TEditHistory;
 class MorphWindow : public QDialog {
     Q_OBJECT
 public:
-    // The values of every field held as A and when A last changed, or nothing when no sound is
-    // held.
-    struct HeldSound {
-        Morph::Values values;
-        QTime changed;
-    };
-    using HeldA = std::function<std::optional<HeldSound>()>;
-
     enum SourceKind { KindNow, KindHeldA, KindPatch, KindSetup, SourceKindCount };
 
-    MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts, HeldA heldA,
-                Morph::Send send, QWidget* parent = nullptr);
+    // The held A is `compare`'s, read each time it is used.
+    MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
+                const Comparison& compare, Morph::Send send, QWidget* parent = nullptr);
 
     // The group at `group` (the parameter map's order) or Morph::AllGroups.
     void SetTarget(int group);
@@ -101,7 +95,7 @@ private:
     ParameterModel& model_;
     PatchListModel& patches_;
     Prompts& prompts_;
-    HeldA heldA_;
+    const Comparison& compare_;
     Morph::Send send_;
     std::array<std::optional<Morph::Source>, 2> sources_;
     std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
