@@ -126,21 +126,21 @@ void TForm1::ExploreClick() {
     }
     TParamGroup* group = currentGroup;
     const int index = groupIndexOf(group);
-    auto rounds = std::make_unique<ExploreRounds>(model_, index, Mutation::ValuesOf(model_, index),
-                                                  mutateAmount_, SharedRandom::generator()());
+    auto rounds = std::make_unique<ExploreRounds>(model_, index, Sound::Of(model_), mutateAmount_,
+                                                  SharedRandom::generator()());
     // The sound from before: an undo or redo from the window changes it.
-    const auto before = std::make_shared<ExploreRounds::Values>(rounds->before());
+    const auto before = std::make_shared<Sound>(rounds->before());
     auto send = [this](int field) { SendParameter(field); };
     ExploreWindow::Hooks hooks;
-    hooks.show = [this, index, send](const ExploreRounds::Values& values) {
-        ExploreRounds::Preview(model_, index, values, send);
+    hooks.show = [this, index, send](const Sound& sound) {
+        ExploreRounds::Preview(model_, index, sound.group(index), send);
     };
     hooks.play = [this, group] { PlayTestNote(group); };
-    hooks.keep = [this, index, before, send](const ExploreRounds::Values& kept) {
-        ExploreRounds::Keep(model_, index, *before, kept, send);
+    hooks.keep = [this, index, before, send](const Sound& kept) {
+        ExploreRounds::Keep(model_, index, before->group(index), kept.group(index), send);
     };
     hooks.restore = [this, index, before, send] {
-        ExploreRounds::Preview(model_, index, *before, send);
+        ExploreRounds::Preview(model_, index, before->group(index), send);
     };
     hooks.history = [this, index, before, send](bool undo) {
         const QUndoStack& stack = history_->Stack();
@@ -148,9 +148,9 @@ void TForm1::ExploreClick() {
             return QString();
         const QString text = undo ? stack.undoText() : stack.redoText();
         // The step goes from the sound it left, not from a variant heard over it.
-        ExploreRounds::Preview(model_, index, *before, send);
+        ExploreRounds::Preview(model_, index, before->group(index), send);
         undo ? UndoClick() : RedoClick();
-        *before = Mutation::ValuesOf(model_, index);
+        *before = Sound::Of(model_);
         return text;
     };
     hooks.store = [this](const std::vector<PatchLibrary::Patch>& patches) {

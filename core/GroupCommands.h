@@ -27,7 +27,7 @@ void SendGroup(const ParameterModel& model, int group, const Send& send);
 // Every group in the window's order, as SendGroup does each.
 void SendAll(const ParameterModel& model, const Send& send);
 
-// The group's values as a stored patch.
+// The group's values as a stored patch: its view of the sound, as the library's text.
 QString PatchOf(const ParameterModel& model, int group);
 
 // A stored patch's values into the group, each field set and sent in turn. Fields past the end

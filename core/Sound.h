@@ -39,6 +39,7 @@ public:
     static int FirstField(int group);
 
     bool operator==(const Sound&) const = default;
+    auto operator<=>(const Sound&) const = default; // for sets and maps of sounds
 
     // The fields whose entries differ from `other`'s, in the window's order.
     std::vector<int> Differing(const Sound& other) const;
