@@ -3,6 +3,7 @@
 #include "core/Morph.h"
 #include "core/ParameterModel.h"
 #include "session/Comparison.h"
+#include "session/MorphSources.h"
 
 #include <QDialog>
 #include <QTime>
@@ -32,7 +33,12 @@ class TEditHistory;
 class MorphWindow : public QDialog {
     Q_OBJECT
 public:
-    enum SourceKind { KindNow, KindHeldA, KindPatch, KindSetup, SourceKindCount };
+    using SourceKind = MorphSources::Kind;
+    static constexpr SourceKind KindNow = MorphSources::KindNow;
+    static constexpr SourceKind KindHeldA = MorphSources::KindHeldA;
+    static constexpr SourceKind KindPatch = MorphSources::KindPatch;
+    static constexpr SourceKind KindSetup = MorphSources::KindSetup;
+    static constexpr int SourceKindCount = MorphSources::KindCount;
 
     // The held A is `compare`'s, read each time it is used.
     MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
@@ -78,9 +84,9 @@ private:
     // a source is missing or does not fit the target, the status line says why and the slider
     // is disabled.
     void rebuild();
-    // Reads the held A again; true when a source changed, other than by this window's own last
-    // step (while A is heard, a morph edits A, which then is no new source).
+    // Reads the held A again (MorphSources::ReadHeld) and shows when it last changed.
     bool readHeld();
+    void showHeldChanged();
     // Puts the slider where the sound heard stands, `hint` first; see the class comment.
     void catchUp(int hint);
     // After an undo or redo of a step that ended at (or started from) `percent`.
@@ -95,12 +101,8 @@ private:
     ParameterModel& model_;
     PatchListModel& patches_;
     Prompts& prompts_;
-    const Comparison& compare_;
     Morph::Send send_;
-    std::array<std::optional<Morph::Source>, 2> sources_;
-    std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
-    std::array<QString, 2> missing_;             // why a source is not there
-    std::array<std::optional<Morph::Source>, 2> setupSource_; // the setup file read last, each
+    MorphSources sources_; // the kind each box showed last that worked, and what it holds
     std::optional<Morph::Blend> blend_;
     int target_ = Morph::AllGroups;
     std::optional<ParameterModel::Transaction> step_;
