@@ -67,15 +67,16 @@ void TForm1::showSetupState() {
     const QString status = compare_.Status();
     const QString caption = QLatin1String(Caption);
     if (setup_.Path().isEmpty()) {
-        setWindowTitle(status.isEmpty() ? caption
-                                        : QStringLiteral("Hearing %1 \u2014 %2").arg(status, caption));
+        setWindowTitle(status.isEmpty()
+                           ? caption
+                           : QStringLiteral("Hearing %1 \u2014 %2").arg(status, caption));
         setWindowModified(false);
         return;
     }
     const QString heard =
         status.isEmpty() ? QString() : QStringLiteral("hearing %1 \u2014 ").arg(status);
-    setWindowTitle(
-        QStringLiteral("%1[*] \u2014 %2%3").arg(QFileInfo(setup_.Path()).fileName(), heard, caption));
+    setWindowTitle(QStringLiteral("%1[*] \u2014 %2%3")
+                       .arg(QFileInfo(setup_.Path()).fileName(), heard, caption));
     setWindowModified(SetupModified());
 }
 

@@ -51,8 +51,8 @@ bool movesSlider(const QKeyEvent& key) {
 
 MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
                          const Comparison& compare, Morph::Send send, QWidget* parent)
-    : QDialog(parent), model_(model), patches_(patches), prompts_(prompts),
-      send_(std::move(send)), sources_(model, compare) {
+    : QDialog(parent), model_(model), patches_(patches), prompts_(prompts), send_(std::move(send)),
+      sources_(model, compare) {
     setObjectName(QStringLiteral("MorphWindow"));
     setWindowTitle(QStringLiteral("Morph"));
     auto* form = new QFormLayout;

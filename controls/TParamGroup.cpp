@@ -5,8 +5,7 @@
 #include <QMouseEvent>
 
 TParamGroup::TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent)
-    : QGroupBox(def.captionText(), parent),
-      Tag(def.tag), def_(&def) {
+    : QGroupBox(def.captionText(), parent), Tag(def.tag), def_(&def) {
     setObjectName(def.nameText());
 }
 

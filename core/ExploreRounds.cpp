@@ -56,9 +56,8 @@ bool ExploreRounds::next() {
         return false;
     Round bred;
     for (int i = 0; i < VariantCount; ++i)
-        bred.variants.push_back(
-            Mutation::Mutated(model_, group_, Recombined(parents, group_, random_), BreedAmount,
-                              random_));
+        bred.variants.push_back(Mutation::Mutated(
+            model_, group_, Recombined(parents, group_, random_), BreedAmount, random_));
     bred.marks.assign(VariantCount, false);
     rounds_.push_back(std::move(bred));
     return true;
@@ -69,8 +68,7 @@ void ExploreRounds::back() {
         rounds_.pop_back();
 }
 
-Sound ExploreRounds::Recombined(std::span<const Sound> parents, int group,
-                                std::mt19937& random) {
+Sound ExploreRounds::Recombined(std::span<const Sound> parents, int group, std::mt19937& random) {
     Sound child = parents.front();
     if (parents.size() < 2)
         return child;
@@ -84,7 +82,8 @@ Sound ExploreRounds::Recombined(std::span<const Sound> parents, int group,
 std::vector<PatchLibrary::Patch> ExploreRounds::patches(const QString& name) const {
     std::vector<PatchLibrary::Patch> out;
     for (int i = 0; i < VariantCount; ++i)
-        out.push_back({QStringLiteral("%1 %2").arg(name).arg(i + 1), BuildPatchString(variant(i).group(group_))});
+        out.push_back({QStringLiteral("%1 %2").arg(name).arg(i + 1),
+                       BuildPatchString(variant(i).group(group_))});
     return out;
 }
 

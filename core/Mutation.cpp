@@ -73,8 +73,8 @@ void Apply(ParameterModel& model, int group, std::span<const int> values,
 
 void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random,
                  const GroupCommands::Send& send) {
-    const ParameterModel::Transaction step(
-        model, QStringLiteral("Mutate ") + model.groupDef(group).captionText());
+    const ParameterModel::Transaction step(model, QStringLiteral("Mutate ") +
+                                                      model.groupDef(group).captionText());
     Apply(model, group, Mutated(model, group, Sound::Of(model), amount, random).group(group), send);
 }
 

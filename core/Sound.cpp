@@ -38,8 +38,8 @@ int Sound::FirstField(int group) {
 std::span<const int> Sound::group(int group) const {
     const std::vector<int>& starts = groupStarts();
     const int first = starts[std::size_t(group)];
-    return std::span<const int>(values_).subspan(std::size_t(first),
-                                                 std::size_t(starts[std::size_t(group) + 1] - first));
+    return std::span<const int>(values_).subspan(
+        std::size_t(first), std::size_t(starts[std::size_t(group) + 1] - first));
 }
 
 std::span<int> Sound::group(int group) {

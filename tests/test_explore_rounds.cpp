@@ -173,7 +173,8 @@ TEST(ExploreRounds, AFailedSendStillSetsEveryValue) {
         ++sends;
         throw EMorvishError("no port");
     };
-    EXPECT_THROW(ExploreRounds::Preview(model, part, rounds.variant(0).group(part), failing), EMorvishError);
+    EXPECT_THROW(ExploreRounds::Preview(model, part, rounds.variant(0).group(part), failing),
+                 EMorvishError);
     EXPECT_EQ(sends, 1);
     EXPECT_EQ(Sound::Of(model), rounds.variant(0));
     EXPECT_THROW(ExploreRounds::Preview(model, part, before.group(part), failing), EMorvishError);
@@ -183,7 +184,8 @@ TEST(ExploreRounds, AFailedSendStillSetsEveryValue) {
     std::vector<ParameterModel::Step> steps;
     QObject::connect(&model, &ParameterModel::stepFinished,
                      [&](const ParameterModel::Step& step) { steps.push_back(step); });
-    EXPECT_THROW(ExploreRounds::Keep(model, part, before.group(part), rounds.variant(2).group(part), failing),
+    EXPECT_THROW(ExploreRounds::Keep(model, part, before.group(part), rounds.variant(2).group(part),
+                                     failing),
                  EMorvishError);
     EXPECT_EQ(Sound::Of(model), rounds.variant(2));
     ASSERT_EQ(steps.size(), 1u);

@@ -23,7 +23,6 @@ protected:
     void pressField(const char* name) {
         QTest::mouseClick(field(name), Qt::LeftButton, Qt::NoModifier, PressAt);
     }
-
 };
 
 TEST_F(FormMenus, MenuBarSitsAboveTheLayoutAndMovesNoControl) {

@@ -28,7 +28,6 @@ using WindowSupport::NrpnSent;
 
 class FormZoom : public FormFixture {
 protected:
-
     // Every control of the layout with its place in the layout area and its font size.
     struct Look {
         QRect geometry;

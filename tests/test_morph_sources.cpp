@@ -79,8 +79,7 @@ TEST_F(MorphSourcesTest, PatchesAndSetupFilesAreTakenWhenChosen) {
     EXPECT_EQ(held(1), 7);
     EXPECT_EQ(sources.source(1)->name, "soft.morvish");
     // A file that cannot be read leaves the end as it was; the file read last serves again.
-    EXPECT_THROW(sources.TakeSetup(1, dir.filePath(QStringLiteral("none.morvish"))),
-                 EMorvishError);
+    EXPECT_THROW(sources.TakeSetup(1, dir.filePath(QStringLiteral("none.morvish"))), EMorvishError);
     EXPECT_EQ(held(1), 7);
     soft[0] = 8;
     SetupFile::Save(file, soft);

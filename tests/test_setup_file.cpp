@@ -108,8 +108,7 @@ TEST(SetupFile, ReadsAFileOfThisVersionWhoseLastLineHasNoLineBreak) {
           QByteArray("Morvish pad setup 1.0\r\nEA-1 Part 1 / osc 1 = 3\r"),
           QByteArray("Morvish pad setup 1.0\nEA-1 Part 1 / osc 1 = 3\n# end")})
         EXPECT_EQ(SetupFile::Parse(text, QStringLiteral("x")), expected) << text.constData();
-    EXPECT_EQ(SetupFile::Parse("Morvish pad setup 1.0", QStringLiteral("x")),
-              Sound::Layout());
+    EXPECT_EQ(SetupFile::Parse("Morvish pad setup 1.0", QStringLiteral("x")), Sound::Layout());
     QByteArray written = SetupFile::Write(expected);
     written.chop(1);
     EXPECT_EQ(SetupFile::Parse(written, QStringLiteral("x")), expected);

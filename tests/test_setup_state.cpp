@@ -49,7 +49,7 @@ TEST_F(SetupStateTest, TheFileInUseAndWhetherTheSoundDiffersFromIt) {
         {Op::Edit, 9, "", false, {}}, // no file: never modified
         {Op::Open, 0, "loud.morvish", false, {}},
         {Op::Edit, 4, "loud.morvish", true, {true}},
-        {Op::Edit, 5, "loud.morvish", true, {}}, // told once while it stays modified
+        {Op::Edit, 5, "loud.morvish", true, {}},       // told once while it stays modified
         {Op::Edit, 3, "loud.morvish", false, {false}}, // back to the file's sound
         {Op::Edit, 7, "loud.morvish", true, {true}},
         {Op::Save, 1, "other.morvish", false, {false}},

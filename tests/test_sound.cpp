@@ -73,10 +73,9 @@ TEST(Sound, ApplyChangesWhatDiffersAsOneStepOfItsOrigin) {
         model.beginEdit(0, false);
         std::vector<std::pair<int, ChangeOrigin>> changes;
         std::vector<ParameterModel::Step> steps;
-        QObject::connect(&model, &ParameterModel::valueChanged,
-                         [&](int field, int, int, ChangeOrigin origin) {
-                             changes.emplace_back(field, origin);
-                         });
+        QObject::connect(
+            &model, &ParameterModel::valueChanged,
+            [&](int field, int, int, ChangeOrigin origin) { changes.emplace_back(field, origin); });
         QObject::connect(&model, &ParameterModel::stepFinished,
                          [&](const ParameterModel::Step& step) { steps.push_back(step); });
         const Sound before = Sound::Of(model);
