@@ -30,7 +30,8 @@ TEST(ExploreRounds, RecombinationTakesEveryFieldFromOneParent) {
     // Parent p holds 1000 p + f in field f, so each value names the parent it came from.
     const struct { int parents; } cases[] = {{1}, {2}, {3}, {8}};
     const int group = groupNamed("er1synth2");
-    const auto fields = ParameterModel().fieldsOf(group);
+    const ParameterModel model;
+    const auto fields = model.fieldsOf(group);
     std::mt19937 random(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parents);
