@@ -14,9 +14,12 @@
 #include "core/Prompts.h"
 #include "core/SetupFile.h"
 #include "core/ShiftState.h"
+#include "core/Sound.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
+#include "session/Comparison.h"
 #include "session/EditSession.h"
+#include "session/SetupState.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -185,7 +188,7 @@ public:
     // switching (the menu, its shortcut, a controller).
     void HoldAClick();
     void SwitchABClick();
-    const CompareAB& Compare() const { return compare_; }
+    const CompareAB& Compare() const { return compare_.State(); }
     // MIDI ▸ Morph...: the morph window, on the current group.
     void MorphClick();
     QAction* HoldAAction = nullptr;
@@ -237,9 +240,9 @@ public:
     // Opens the setup named on the command line, showing the error box when it cannot.
     void OpenSetupAtStart(const QString& fileName);
     // The setup file in use; empty while there is none.
-    QString SetupPath() const { return setupPath_; }
+    QString SetupPath() const { return setup_.Path(); }
     // Whether a setup file is in use and the values differ from it.
-    bool SetupModified() const;
+    bool SetupModified() const { return setup_.Modified(); }
     QStringList RecentSetups() const { return recentSetups_; }
 
     // Components, named as the window's layout names them.
@@ -351,7 +354,6 @@ private:
     void restoreZoom();
     int applyZoom(int percent);
     void showZoomLimit();
-    SetupFile::Values currentValues() const;
     bool askToSaveChanges();
     void openSetupFile(const QString& fileName);
     void saveTo(const QString& fileName);
@@ -443,9 +445,8 @@ private:
     ReaderNotice* learnNotice_ = nullptr;
     QTimer* controllerGesture_ = nullptr; // ends a turn of a knob GapMs after its last message
     TDragTweak* lastField_ = nullptr;     // focused or pressed last
-    // The setup file in use and the values it holds.
-    QString setupPath_;
-    SetupFile::Values savedValues_{};
+    // The setup file in use and whether the sound differs from it.
+    SetupState setup_{model_};
     QStringList recentSetups_;
     // The test note sounding, if any: its channel index and note.
     struct TestNote {
@@ -453,6 +454,6 @@ private:
         int note = 0;
     } testNote_;
     QTimer* testNoteTimer_ = nullptr;
-    CompareAB compare_;
-    QString compareShown_; // the status the title shows
+    // Compare A/B's other sound.
+    Comparison compare_{model_};
 };

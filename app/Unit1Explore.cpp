@@ -125,21 +125,21 @@ void TForm1::ExploreClick() {
     }
     TParamGroup* group = currentGroup;
     const int index = groupIndexOf(group);
-    auto rounds =
-        std::make_unique<ExploreRounds>(model_, index, Mutation::ValuesOf(model_, index),
-                                        session_.MutateAmount(), SharedRandom::generator()());
+    auto rounds = std::make_unique<ExploreRounds>(
+        model_, index, Sound::Of(model_), session_.MutateAmount(), SharedRandom::generator()());
     // The sound from before: an undo or redo from the window changes it.
-    const auto before = std::make_shared<ExploreRounds::Values>(rounds->before());
+    const auto before = std::make_shared<Sound>(rounds->before());
     ExploreWindow::Hooks hooks;
-    hooks.show = [this, index](const ExploreRounds::Values& values) {
-        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, values); });
+    hooks.show = [this, index](const Sound& sound) {
+        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, sound.group(index)); });
     };
     hooks.play = [this, group] { PlayTestNote(group); };
-    hooks.keep = [this, index, before](const ExploreRounds::Values& kept) {
-        session_.Sender().Run([&] { ExploreRounds::Keep(model_, index, *before, kept); });
+    hooks.keep = [this, index, before](const Sound& kept) {
+        session_.Sender().Run(
+            [&] { ExploreRounds::Keep(model_, index, before->group(index), kept.group(index)); });
     };
     hooks.restore = [this, index, before] {
-        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, *before); });
+        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, before->group(index)); });
     };
     hooks.history = [this, index, before](bool undo) {
         const QUndoStack& stack = history_->Stack();
@@ -147,9 +147,9 @@ void TForm1::ExploreClick() {
             return QString();
         const QString text = undo ? stack.undoText() : stack.redoText();
         // The step goes from the sound it left, not from a variant heard over it.
-        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, *before); });
+        session_.Sender().Run([&] { ExploreRounds::Preview(model_, index, before->group(index)); });
         undo ? UndoClick() : RedoClick();
-        *before = Mutation::ValuesOf(model_, index);
+        *before = Sound::Of(model_);
         return text;
     };
     hooks.store = [this](const std::vector<PatchLibrary::Patch>& patches) {

@@ -53,10 +53,6 @@ QFont fieldFont() {
     return font;
 }
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 QColor colourOf(ParameterMap::Rgb rgb) {
     return QColor(rgb.r, rgb.g, rgb.b);
 }
@@ -323,10 +319,10 @@ void TForm1::buildGroups() {
         };
         for (const auto& f : def.fields) {
             auto* field = new TDragTweak(group);
-            field->setObjectName(latin1(f.name));
+            field->setObjectName(f.nameText());
             QStringList items;
             for (std::string_view text : ParameterMap::items(f.values))
-                items.append(latin1(text));
+                items.append(ParameterMap::Text(text));
             field->ItemsRef() = items; // filled in place: the start position decides the caption
             field->SetColor(Qt::black);
             field->setFont(fieldFont());
@@ -344,7 +340,7 @@ void TForm1::buildGroups() {
             field->HidePointer = DisplayPlatform::CanMovePointer(QGuiApplication::platformName());
             field->setToolTip(FieldHint::Text(def, f));
             // A screen reader names the field by its group and its label: "ER-1 Synth 1 pitch".
-            field->setAccessibleName(group->title() + QLatin1Char(' ') + latin1(f.label));
+            field->setAccessibleName(group->title() + QLatin1Char(' ') + f.labelText());
             // A right-click on a field sends on its release, then opens the group's menu.
             field->setContextMenuPolicy(Qt::PreventContextMenu);
             // The field's handlers report their own errors, before they reach the toolkit.
@@ -370,7 +366,7 @@ void TForm1::buildGroups() {
             };
             group->Fields.push_back(field);
             AllFields.push_back(field);
-            makeLabel(group, latin1(f.label), f.labelX, f.labelY + 3);
+            makeLabel(group, f.labelText(), f.labelX, f.labelY + 3);
         }
         Groups.push_back(group);
     }

@@ -55,45 +55,28 @@ void TForm1::buildFileMenu() {
     QuitAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     connect(QuitAction, &QAction::triggered, this, [this] { close(); });
 
-    // The modified mark follows every change, an undo back to the file's values too; the title
-    // itself changes only with the file in use. Values arrive in floods from the instruments,
-    // so the mark is touched only when it turns.
-    connect(&model_, &ParameterModel::valueChanged, this, [this] {
-        if (const bool modified = SetupModified(); modified != isWindowModified())
-            setWindowModified(modified);
-    });
+    // The modified mark follows the setup; the title itself changes only with the file in use.
+    connect(&setup_, &SetupState::modifiedChanged, this, &QWidget::setWindowModified);
     showRecentSetups();
-}
-
-SetupFile::Values TForm1::currentValues() const {
-    SetupFile::Values values{};
-    for (int field = 0; field < ParameterModel::Count; ++field)
-        values[std::size_t(field)] = model_.value(field);
-    return values;
-}
-
-bool TForm1::SetupModified() const {
-    return !setupPath_.isEmpty() && currentValues() != savedValues_;
 }
 
 void TForm1::showSetupState() {
     // While a sound is held as A, the title names the sound heard: "Hearing B (edited) — Morvish
     // pad", "song.morvish — hearing A — Morvish pad". The program's name stays last, as the
     // desktop expects.
-    compareShown_ = compare_.Status(currentValues());
+    const QString status = compare_.Status();
     const QString caption = QLatin1String(Caption);
-    if (setupPath_.isEmpty()) {
-        setWindowTitle(compareShown_.isEmpty()
+    if (setup_.Path().isEmpty()) {
+        setWindowTitle(status.isEmpty()
                            ? caption
-                           : QStringLiteral("Hearing %1 \u2014 %2").arg(compareShown_, caption));
+                           : QStringLiteral("Hearing %1 \u2014 %2").arg(status, caption));
         setWindowModified(false);
         return;
     }
-    const QString heard = compareShown_.isEmpty()
-                              ? QString()
-                              : QStringLiteral("hearing %1 \u2014 ").arg(compareShown_);
-    setWindowTitle(
-        QStringLiteral("%1[*] \u2014 %2%3").arg(QFileInfo(setupPath_).fileName(), heard, caption));
+    const QString heard =
+        status.isEmpty() ? QString() : QStringLiteral("hearing %1 \u2014 ").arg(status);
+    setWindowTitle(QStringLiteral("%1[*] \u2014 %2%3")
+                       .arg(QFileInfo(setup_.Path()).fileName(), heard, caption));
     setWindowModified(SetupModified());
 }
 
@@ -101,11 +84,11 @@ bool TForm1::askToSaveChanges() {
     if (!SetupModified())
         return true;
     const QString question =
-        QString::fromLatin1(SaveChangesQuestion).arg(QFileInfo(setupPath_).fileName());
+        QString::fromLatin1(SaveChangesQuestion).arg(QFileInfo(setup_.Path()).fileName());
     switch (prompts_->AskSaveChanges(question)) {
     case Prompts::SaveAnswer::Save:
         try {
-            saveTo(setupPath_);
+            saveTo(setup_.Path());
             return true;
         } catch (const std::exception& error) {
             prompts_->Error(error);
@@ -123,13 +106,7 @@ void TForm1::NewClick() {
     endOpenDrag();
     if (!askToSaveChanges())
         return;
-    {
-        const ParameterModel::Transaction step(model_, QStringLiteral("New setup"));
-        const SetupFile::Values layout = SetupFile::LayoutValues();
-        for (int field = 0; field < ParameterModel::Count; ++field)
-            model_.set(field, layout[std::size_t(field)], ChangeOrigin::Program);
-    }
-    setupPath_.clear();
+    setup_.New();
     showSetupState();
 }
 
@@ -137,7 +114,7 @@ void TForm1::OpenClick() {
     endOpenDrag();
     if (!askToSaveChanges())
         return;
-    const QString suggested = setupPath_.isEmpty() ? QString() : QFileInfo(setupPath_).path();
+    const QString suggested = setup_.Path().isEmpty() ? QString() : QFileInfo(setup_.Path()).path();
     const QString fileName = prompts_->ChooseSetupFile(false, suggested);
     if (fileName.isEmpty())
         return;
@@ -151,18 +128,9 @@ void TForm1::OpenSetup(const QString& fileName) {
 }
 
 void TForm1::openSetupFile(const QString& fileName) {
-    // The whole file is read and checked before anything changes.
-    const SetupFile::Values values = SetupFile::Read(fileName);
-    {
-        const ParameterModel::Transaction step(
-            model_, QStringLiteral("Open %1").arg(QFileInfo(fileName).fileName()));
-        for (int field = 0; field < ParameterModel::Count; ++field)
-            model_.set(field, values[std::size_t(field)], ChangeOrigin::Program);
-    }
-    setupPath_ = QFileInfo(fileName).absoluteFilePath();
-    savedValues_ = values;
+    setup_.Open(fileName);
     showSetupState();
-    rememberRecent(setupPath_);
+    rememberRecent(setup_.Path());
     // The instruments take the opened sound as Send all groups sends it; a failed send ends it
     // with one error box, and the window keeps the file's values.
     SendAllGroupsClick();
@@ -182,19 +150,19 @@ void TForm1::OpenSetupAtStart(const QString& fileName) {
 }
 
 bool TForm1::SaveClick() {
-    if (setupPath_.isEmpty())
+    if (setup_.Path().isEmpty())
         return SaveAsClick();
     endOpenDrag();
-    saveTo(setupPath_);
+    saveTo(setup_.Path());
     return true;
 }
 
 bool TForm1::SaveAsClick() {
     endOpenDrag();
     const QString suggested =
-        setupPath_.isEmpty()
+        setup_.Path().isEmpty()
             ? QStringLiteral("untitled.%1").arg(QLatin1String(SetupFile::Extension))
-            : setupPath_;
+            : setup_.Path();
     const QString fileName = prompts_->ChooseSetupFile(true, suggested);
     if (fileName.isEmpty())
         return false;
@@ -203,12 +171,9 @@ bool TForm1::SaveAsClick() {
 }
 
 void TForm1::saveTo(const QString& fileName) {
-    const SetupFile::Values values = currentValues();
-    SetupFile::Save(fileName, values);
-    setupPath_ = QFileInfo(fileName).absoluteFilePath();
-    savedValues_ = values;
+    setup_.Save(fileName);
     showSetupState();
-    rememberRecent(setupPath_);
+    rememberRecent(setup_.Path());
 }
 
 void TForm1::closeEvent(QCloseEvent* event) {

@@ -10,7 +10,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QScopeGuard>
-#include <QTime>
 
 void TForm1::buildCompareMenu(QMenu* edit) {
     edit->addSeparator();
@@ -31,23 +30,12 @@ void TForm1::buildCompareMenu(QMenu* edit) {
     tiedSwitchAB = [this] { SwitchABClick(); };
 
     // "B" turns into "B (edited)" with the first change that makes B differ from A, and back.
-    connect(&model_, &ParameterModel::valueChanged, this,
-            [this](int, int, int, ChangeOrigin origin) {
-                if (!compare_.Held())
-                    return;
-                if (compare_.Status(currentValues()) != compareShown_)
-                    showSetupState();
-                if (origin == ChangeOrigin::Instrument)
-                    compare_.Notice(currentValues(), QTime::currentTime());
-            });
-    // When A last changed, for the morph's time line: an edit while A is heard changes it.
-    connect(&model_, &ParameterModel::stepFinished, this,
-            [this] { compare_.Notice(currentValues(), QTime::currentTime()); });
+    connect(&compare_, &Comparison::statusChanged, this, [this] { showSetupState(); });
 }
 
 void TForm1::HoldAClick() {
     endOpenDrag();
-    compare_.Hold(currentValues(), QTime::currentTime());
+    compare_.Hold();
     SwitchABAction->setEnabled(true);
     showSetupState();
 }
@@ -56,13 +44,12 @@ void TForm1::SwitchABClick() {
     if (!compare_.Held())
         return;
     endOpenDrag();
-    const SetupFile::Values now = currentValues();
-    const std::vector<int> differing = compare_.Differing(now);
-    const SetupFile::Values shown = compare_.Switch(now);
-    const bool toA = compare_.Current() == CompareAB::Heard::A;
+    const std::vector<int> differing = compare_.Differing();
+    const Sound shown = compare_.Switch();
+    const bool toA = compare_.State().Current() == CompareAB::Heard::A;
     // Undo and redo of the switch switch again, with the values the history puts back.
     history_->AlongNextStep([this] {
-        compare_.Switch(currentValues());
+        compare_.Switch();
         showSetupState();
     });
     // Every field takes the other sound, so the window always shows one of the two; a failed
@@ -75,7 +62,7 @@ void TForm1::SwitchABClick() {
                                                        : QStringLiteral("Switch to B"));
     session_.Sender().Run([&] {
         for (const int field : differing)
-            model_.set(field, shown[std::size_t(field)], ChangeOrigin::Program);
+            model_.set(field, shown[field], ChangeOrigin::Program);
     });
 }
 
@@ -88,14 +75,7 @@ void TForm1::buildMorphMenu(QMenu* midi) {
 void TForm1::MorphClick() {
     takeLibrary(); // the patch lists need the library's names
     if (!Morpher) {
-        Morpher = new MorphWindow(
-            model_, Patches(), *prompts_,
-            [this]() -> std::optional<MorphWindow::HeldSound> {
-                if (!compare_.Held())
-                    return std::nullopt;
-                return MorphWindow::HeldSound{compare_.A(currentValues()), compare_.AChanged()};
-            },
-            session_.Sender(), this);
+        Morpher = new MorphWindow(model_, Patches(), *prompts_, compare_, session_.Sender(), this);
         Morpher->UseHistory(*history_);
         // Undo and redo work from it as from here.
         Morpher->addActions({UndoAction, RedoAction});

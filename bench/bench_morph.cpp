@@ -43,12 +43,12 @@ double median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-Morph::Values firstEntries() {
+Sound firstEntries() {
     return {};
 }
 
-Morph::Values lastEntries(const ParameterModel& model) {
-    Morph::Values values{};
+Sound lastEntries(const ParameterModel& model) {
+    Sound values{};
     for (int f = 0; f < ParameterModel::Count; ++f)
         values[std::size_t(f)] = model.itemCount(f) - 1;
     return values;

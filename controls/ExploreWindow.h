@@ -26,12 +26,11 @@ class QPushButton;
 class ExploreWindow : public QDialog {
     Q_OBJECT
 public:
-    using Values = ExploreRounds::Values;
     struct Hooks {
-        std::function<void(const Values& values)> show; // shows and sends, with no undo step
-        std::function<void()> play;                     // a short test note on the group
-        std::function<void(const Values& kept)> keep;   // one undo step from the sound before
-        std::function<void()> restore;                  // the sound from before, sent
+        std::function<void(const Sound& sound)> show; // shows and sends, with no undo step
+        std::function<void()> play;                   // a short test note on the group
+        std::function<void(const Sound& kept)> keep;  // one undo step from the sound before
+        std::function<void()> restore;                // the sound from before, sent
         // Stores the round's patches in the library, clashes answered as an import's are.
         std::function<PatchLibrary::MergeResult(const std::vector<PatchLibrary::Patch>& patches)>
             store;

@@ -48,8 +48,7 @@ QString Native(const QString& path) {
 }
 
 QString Caption(int groupIndex) {
-    const auto& group = ParameterMap::groups()[static_cast<std::size_t>(groupIndex)];
-    return QString::fromLatin1(group.caption.data(), static_cast<qsizetype>(group.caption.size()));
+    return ParameterMap::groups()[static_cast<std::size_t>(groupIndex)].captionText();
 }
 
 QPushButton* Button(const char* text, const char* accessibleName, QWidget* parent) {

@@ -4,6 +4,7 @@
 #include "core/Errors.h"
 #include "core/PatchListModel.h"
 #include "core/Prompts.h"
+#include "core/SetupFile.h"
 
 #include <QComboBox>
 #include <QFileInfo>
@@ -24,17 +25,9 @@ namespace {
 
 constexpr const char* KindTexts[] = {"The sound now", "Held A", "Library patch", "Setup file"};
 static_assert(std::size(KindTexts) == MorphWindow::SourceKindCount);
-constexpr const char* SourceNames[] = {"from", "to"};
-constexpr const char* NothingHeld = "Nothing is held as A: choose Edit \u25B8 Hold as A first";
-constexpr const char* PickPatch = "Pick a patch to morph %1.";
-constexpr const char* ChooseFile = "Choose the setup file to morph %1 with the File... button";
 constexpr const char* ChangedAnotherWay =
     "The sound was changed another way since the slider stood at %1 %, so its ends were read "
     "again. ";
-
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
 
 bool movesSlider(const QKeyEvent& key) {
     if (key.modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
@@ -57,14 +50,14 @@ bool movesSlider(const QKeyEvent& key) {
 } // namespace
 
 MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
-                         HeldA heldA, Transmitter& transmitter, QWidget* parent)
+                         const Comparison& compare, Transmitter& transmitter, QWidget* parent)
     : QDialog(parent), model_(model), patches_(patches), prompts_(prompts),
-      heldA_(std::move(heldA)), transmitter_(transmitter) {
+      transmitter_(transmitter), sources_(model, compare) {
     setObjectName(QStringLiteral("MorphWindow"));
     setWindowTitle(QStringLiteral("Morph"));
     auto* form = new QFormLayout;
     for (int which = 0; which < 2; ++which) {
-        const QString role = QLatin1String(SourceNames[which]);
+        const QString role = MorphSources::EndName(which);
         QComboBox* kind = kindBox[std::size_t(which)] = new QComboBox(this);
         for (const char* text : KindTexts)
             kind->addItem(QLatin1String(text));
@@ -97,7 +90,7 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     targetBox = new QComboBox(this);
     targetBox->addItem(QStringLiteral("All groups"), Morph::AllGroups);
     for (int group = 0; group < model_.groupCount(); ++group)
-        targetBox->addItem(latin1(model_.groupDef(group).caption), group);
+        targetBox->addItem(model_.groupDef(group).captionText(), group);
     targetBox->setAccessibleName(QStringLiteral("Morph target"));
     auto* targetLabel = new QLabel(QStringLiteral("&Group:"), this);
     targetLabel->setBuddy(targetBox);
@@ -143,17 +136,11 @@ MorphWindow::MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts
     setMinimumWidth(560);
 
     // The time line of a held A follows its edits.
-    connect(&model_, &ParameterModel::stepFinished, this, [this] {
-        for (std::size_t w = 0; w < 2; ++w)
-            if (kinds_[w] == KindHeldA)
-                if (const std::optional<HeldSound> a = heldA_())
-                    detail[w]->setText(
-                        QStringLiteral("last changed at %1").arg(a->changed.toString("HH:mm:ss")));
-    });
+    connect(&model_, &ParameterModel::stepFinished, this, [this] { showHeldChanged(); });
 
     // The patch lists keep their choice when the library is read anew; the source taken stays.
     take(0, KindNow);
-    take(1, heldA_() ? KindHeldA : KindNow);
+    take(1, compare.Held() ? KindHeldA : KindNow);
     rebuild();
 }
 
@@ -172,37 +159,22 @@ int MorphWindow::Target() const {
 bool MorphWindow::take(int which, int kind, bool askForFile) {
     const auto w = std::size_t(which);
     QComboBox* patch = patchBox[w];
-    std::optional<Morph::Source> source;
     QString shown;
-    QString missing;
     switch (kind) {
-    case KindNow: {
-        source = Morph::OfValues(QStringLiteral("the sound now"), [this] {
-            Morph::Values values{};
-            for (int field = 0; field < ParameterModel::Count; ++field)
-                values[std::size_t(field)] = model_.value(field);
-            return values;
-        }());
+    case KindNow:
+        sources_.TakeNow(which);
         shown = QStringLiteral("taken at %1").arg(QTime::currentTime().toString("HH:mm:ss"));
         break;
-    }
-    case KindHeldA: {
-        if (const std::optional<HeldSound> a = heldA_()) {
-            source = Morph::OfValues(QStringLiteral("A"), a->values);
-            shown = QStringLiteral("last changed at %1").arg(a->changed.toString("HH:mm:ss"));
-        } else {
-            missing = QString::fromUtf8(NothingHeld);
-        }
+    case KindHeldA:
+        sources_.TakeHeld(which);
         break;
-    }
     case KindPatch: {
         const int row = patch->currentIndex();
         if (row >= 0 && row < patches_.rowCount()) {
-            source = Morph::OfPatch(QStringLiteral("\"%1\"").arg(patches_.name(row)),
-                                    patches_.value(row));
+            sources_.TakePatch(which, patches_.name(row), patches_.value(row));
             shown = PatchLibrary::KindName(patches_.kind(row));
         } else {
-            missing = QString::fromLatin1(PickPatch).arg(QLatin1String(SourceNames[which]));
+            sources_.TakeNoPatch(which);
         }
         break;
     }
@@ -212,39 +184,43 @@ bool MorphWindow::take(int which, int kind, bool askForFile) {
             if (fileName.isEmpty())
                 return false; // cancelled: the source stays as it was
             try {
-                setupSource_[w] =
-                    Morph::OfValues(QFileInfo(fileName).fileName(), SetupFile::Read(fileName));
+                sources_.TakeSetup(which, fileName);
             } catch (const std::exception& error) {
                 prompts_.Error(error);
                 return false;
             }
-        }
-        if (setupSource_[w]) {
-            source = setupSource_[w];
-            shown = setupSource_[w]->name;
         } else {
-            missing = QString::fromLatin1(ChooseFile).arg(QLatin1String(SourceNames[which]));
+            sources_.UseSetup(which);
         }
+        if (const auto& source = sources_.source(which))
+            shown = source->name;
         break;
     }
     default:
         return false;
     }
-    sources_[w] = source;
-    missing_[w] = Prompts::WithFullStop(missing);
-    kinds_[w] = kind;
     kindBox[w]->setCurrentIndex(kind);
     patch->setEnabled(kind == KindPatch);
     fileButton[w]->setEnabled(kind == KindSetup);
     detail[w]->setText(shown);
+    if (kind == KindHeldA)
+        showHeldChanged();
     return true;
+}
+
+void MorphWindow::showHeldChanged() {
+    const std::optional<QTime> changed = sources_.HeldChanged();
+    for (int which = 0; which < 2; ++which)
+        if (sources_.kind(which) == KindHeldA && changed)
+            detail[std::size_t(which)]->setText(
+                QStringLiteral("last changed at %1").arg(changed->toString("HH:mm:ss")));
 }
 
 void MorphWindow::kindChosen(int which) {
     EndStep();
     const auto w = std::size_t(which);
     if (!take(which, kindBox[w]->currentIndex()))
-        kindBox[w]->setCurrentIndex(kinds_[w]); // what was chosen before stays
+        kindBox[w]->setCurrentIndex(sources_.kind(which)); // what was chosen before stays
     rebuild();
 }
 
@@ -269,14 +245,14 @@ void MorphWindow::targetChosen() {
 void MorphWindow::rebuild() {
     blend_.reset();
     slider->setEnabled(false);
-    for (std::size_t w = 0; w < 2; ++w) {
-        if (!sources_[w]) {
-            say(missing_[w]);
+    for (int which = 0; which < 2; ++which) {
+        if (!sources_.source(which)) {
+            say(sources_.missing(which));
             return;
         }
     }
     try {
-        blend_.emplace(model_, *sources_[0], *sources_[1], target_);
+        blend_.emplace(model_, *sources_.source(0), *sources_.source(1), target_);
     } catch (const std::exception& error) {
         // A source that does not fit the target: said here, not in a box, so that the arrow
         // keys can go on through the lists.
@@ -287,7 +263,7 @@ void MorphWindow::rebuild() {
     // The slider stands at the end that is the sound now, so that its first move starts there:
     // the end of the sound now, or of a held A while A is heard.
     const auto holds = [this](int at) { return blend_->Standing(model_, at) == at; };
-    int at = kinds_[1] == KindNow && kinds_[0] != KindNow ? 100 : 0;
+    int at = sources_.kind(1) == KindNow && sources_.kind(0) != KindNow ? 100 : 0;
     if (!holds(at) && holds(100 - at))
         at = 100 - at;
     place(at);
@@ -299,8 +275,8 @@ void MorphWindow::rebuild() {
 QString MorphWindow::morphsText() const {
     return QStringLiteral("Morphs %1 from %2 to %3.")
         .arg(target_ == Morph::AllGroups ? QStringLiteral("all groups")
-                                         : latin1(model_.groupDef(target_).caption),
-             sources_[0]->name, sources_[1]->name);
+                                         : model_.groupDef(target_).captionText(),
+             sources_.source(0)->name, sources_.source(1)->name);
 }
 
 void MorphWindow::place(int percent) {
@@ -313,25 +289,8 @@ void MorphWindow::place(int percent) {
 }
 
 bool MorphWindow::readHeld() {
-    bool changed = false;
-    for (int which = 0; which < 2; ++which) {
-        const auto w = std::size_t(which);
-        if (kinds_[w] != KindHeldA)
-            continue;
-        const std::optional<Morph::Source> before = sources_[w];
-        take(which, KindHeldA);
-        const std::optional<Morph::Source>& now = sources_[w];
-        if (before.has_value() != now.has_value()) {
-            changed = true;
-        } else if (before && before->whole != now->whole) {
-            // A heard A that holds just what this window's last move left was changed by that
-            // move only: it stays the source it was.
-            if (!left_.empty() && Morph::EntriesFor(model_, *now, target_) == left_)
-                sources_[w] = before;
-            else
-                changed = true;
-        }
-    }
+    const bool changed = sources_.ReadHeld(target_, left_);
+    showHeldChanged();
     return changed;
 }
 
@@ -340,8 +299,8 @@ void MorphWindow::catchUp(int hint) {
         // The ends changed under the slider: where the sound stands is found on the new blend.
         blend_.reset();
         try {
-            if (sources_[0] && sources_[1])
-                blend_.emplace(model_, *sources_[0], *sources_[1], target_);
+            if (sources_.source(0) && sources_.source(1))
+                blend_.emplace(model_, *sources_.source(0), *sources_.source(1), target_);
         } catch (const std::exception&) {
         }
         if (!blend_) {
@@ -363,7 +322,7 @@ void MorphWindow::catchUp(int hint) {
         return;
     const int was = at_;
     for (int which = 0; which < 2; ++which)
-        if (kinds_[std::size_t(which)] == KindNow)
+        if (sources_.kind(which) == KindNow)
             take(which, KindNow);
     rebuild();
     if (blend_)
@@ -382,7 +341,7 @@ void MorphWindow::beginStep() {
     stepFrom_ = at_;
     const QString text = target_ == Morph::AllGroups
                              ? QStringLiteral("Morph all groups")
-                             : QStringLiteral("Morph ") + latin1(model_.groupDef(target_).caption);
+                             : QStringLiteral("Morph ") + model_.groupDef(target_).captionText();
     step_.emplace(model_, text);
 }
 
@@ -459,7 +418,7 @@ void MorphWindow::showEvent(QShowEvent* event) {
     QDialog::showEvent(event);
     // The sound now is the one shown now.
     for (int which = 0; which < 2; ++which)
-        if (const int kind = kinds_[std::size_t(which)]; kind == KindNow || kind == KindHeldA)
+        if (const int kind = sources_.kind(which); kind == KindNow || kind == KindHeldA)
             take(which, kind);
     rebuild();
 }

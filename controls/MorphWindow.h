@@ -2,6 +2,8 @@
 
 #include "core/Morph.h"
 #include "core/ParameterModel.h"
+#include "session/Comparison.h"
+#include "session/MorphSources.h"
 #include "session/Transmitter.h"
 
 #include <QDialog>
@@ -32,18 +34,16 @@ class TEditHistory;
 class MorphWindow : public QDialog {
     Q_OBJECT
 public:
-    // The values of every field held as A and when A last changed, or nothing when no sound is
-    // held.
-    struct HeldSound {
-        Morph::Values values;
-        QTime changed;
-    };
-    using HeldA = std::function<std::optional<HeldSound>()>;
+    using SourceKind = MorphSources::Kind;
+    static constexpr SourceKind KindNow = MorphSources::KindNow;
+    static constexpr SourceKind KindHeldA = MorphSources::KindHeldA;
+    static constexpr SourceKind KindPatch = MorphSources::KindPatch;
+    static constexpr SourceKind KindSetup = MorphSources::KindSetup;
+    static constexpr int SourceKindCount = MorphSources::KindCount;
 
-    enum SourceKind { KindNow, KindHeldA, KindPatch, KindSetup, SourceKindCount };
-
-    MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts, HeldA heldA,
-                Transmitter& transmitter, QWidget* parent = nullptr);
+    // The held A is `compare`'s, read each time it is used.
+    MorphWindow(ParameterModel& model, PatchListModel& patches, Prompts& prompts,
+                const Comparison& compare, Transmitter& transmitter, QWidget* parent = nullptr);
 
     // The group at `group` (the parameter map's order) or Morph::AllGroups.
     void SetTarget(int group);
@@ -85,9 +85,9 @@ private:
     // a source is missing or does not fit the target, the status line says why and the slider
     // is disabled.
     void rebuild();
-    // Reads the held A again; true when a source changed, other than by this window's own last
-    // step (while A is heard, a morph edits A, which then is no new source).
+    // Reads the held A again (MorphSources::ReadHeld) and shows when it last changed.
     bool readHeld();
+    void showHeldChanged();
     // Puts the slider where the sound heard stands, `hint` first; see the class comment.
     void catchUp(int hint);
     // After an undo or redo of a step that ended at (or started from) `percent`.
@@ -102,12 +102,8 @@ private:
     ParameterModel& model_;
     PatchListModel& patches_;
     Prompts& prompts_;
-    HeldA heldA_;
     Transmitter& transmitter_;
-    std::array<std::optional<Morph::Source>, 2> sources_;
-    std::array<int, 2> kinds_{KindNow, KindNow}; // the kind each box showed last that worked
-    std::array<QString, 2> missing_;             // why a source is not there
-    std::array<std::optional<Morph::Source>, 2> setupSource_; // the setup file read last, each
+    MorphSources sources_; // the kind each box showed last that worked, and what it holds
     std::optional<Morph::Blend> blend_;
     int target_ = Morph::AllGroups;
     std::optional<ParameterModel::Transaction> step_;

@@ -5,9 +5,8 @@
 #include <QMouseEvent>
 
 TParamGroup::TParamGroup(const ParameterMap::GroupDef& def, QWidget* parent)
-    : QGroupBox(QString::fromLatin1(def.caption.data(), qsizetype(def.caption.size())), parent),
-      Tag(def.tag), def_(&def) {
-    setObjectName(QString::fromLatin1(def.name.data(), qsizetype(def.name.size())));
+    : QGroupBox(def.captionText(), parent), Tag(def.tag), def_(&def) {
+    setObjectName(def.nameText());
 }
 
 void TParamGroup::mousePressEvent(QMouseEvent* event) {

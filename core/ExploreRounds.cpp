@@ -6,17 +6,9 @@
 #include <optional>
 #include <utility>
 
-namespace {
-
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
-
-ExploreRounds::ExploreRounds(const ParameterModel& model, int group, Values before,
+ExploreRounds::ExploreRounds(const ParameterModel& model, int group, const Sound& before,
                              Mutation::Amount amount, unsigned seed)
-    : model_(model), group_(group), before_(std::move(before)), amount_(amount), random_(seed) {
+    : model_(model), group_(group), before_(before), amount_(amount), random_(seed) {
     Round first;
     for (int i = 0; i < VariantCount; ++i)
         first.variants.push_back(Mutation::Mutated(model_, group_, before_, amount_, random_));
@@ -29,7 +21,7 @@ bool ExploreRounds::anyMarked() const {
 }
 
 bool ExploreRounds::next() {
-    std::vector<Values> parents;
+    std::vector<Sound> parents;
     for (int i = 0; i < VariantCount; ++i)
         if (marked(i))
             parents.push_back(variant(i));
@@ -37,8 +29,8 @@ bool ExploreRounds::next() {
         return false;
     Round bred;
     for (int i = 0; i < VariantCount; ++i)
-        bred.variants.push_back(
-            Mutation::Mutated(model_, group_, Recombined(parents, random_), BreedAmount, random_));
+        bred.variants.push_back(Mutation::Mutated(
+            model_, group_, Recombined(parents, group_, random_), BreedAmount, random_));
     bred.marks.assign(VariantCount, false);
     rounds_.push_back(std::move(bred));
     return true;
@@ -49,21 +41,22 @@ void ExploreRounds::back() {
         rounds_.pop_back();
 }
 
-ExploreRounds::Values ExploreRounds::Recombined(std::span<const Values> parents,
-                                                std::mt19937& random) {
-    Values child = parents.front();
+Sound ExploreRounds::Recombined(std::span<const Sound> parents, int group, std::mt19937& random) {
+    Sound child = parents.front();
     if (parents.size() < 2)
         return child;
     std::uniform_int_distribution<std::size_t> pick(0, parents.size() - 1);
-    for (std::size_t k = 0; k < child.size(); ++k)
-        child[k] = parents[pick(random)][k];
+    const int first = Sound::FirstField(group);
+    for (int field = first; field < first + int(child.group(group).size()); ++field)
+        child[field] = parents[pick(random)][field];
     return child;
 }
 
 std::vector<PatchLibrary::Patch> ExploreRounds::patches(const QString& name) const {
     std::vector<PatchLibrary::Patch> out;
     for (int i = 0; i < VariantCount; ++i)
-        out.push_back({QStringLiteral("%1 %2").arg(name).arg(i + 1), BuildPatchString(variant(i))});
+        out.push_back({QStringLiteral("%1 %2").arg(name).arg(i + 1),
+                       BuildPatchString(variant(i).group(group_))});
     return out;
 }
 
@@ -131,12 +124,12 @@ QString ExploreRounds::StoreFailed(int round, const QString& reason) {
 
 QString ExploreRounds::changes(int index) const {
     const std::span<const int> fields = model_.fieldsOf(group_);
-    const Values& values = variant(index);
+    const Sound& sound = variant(index);
     QStringList parts;
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        if (values[k] != before_[k])
-            parts.append(latin1(model_.def(fields[k]).label) + QLatin1Char(' ') +
-                         model_.itemText(fields[k], values[k]));
+    for (const int field : fields)
+        if (sound[field] != before_[field])
+            parts.append(model_.def(field).labelText() + QLatin1Char(' ') +
+                         model_.itemText(field, sound[field]));
     return parts.isEmpty() ? QStringLiteral("no change") : parts.join(QStringLiteral(", "));
 }
 
@@ -150,12 +143,13 @@ void ExploreRounds::Preview(ParameterModel& model, int group, std::span<const in
 void ExploreRounds::Keep(ParameterModel& model, int group, std::span<const int> before,
                          std::span<const int> kept) {
     const std::span<const int> fields = model.fieldsOf(group);
-    const Values shown = Mutation::ValuesOf(model, group);
+    const Sound now = Sound::Of(model);
+    const std::span<const int> shown = now.group(group);
     // The sound from before is put back unsent, so that the step runs from it to the kept one.
     for (std::size_t k = 0; k < fields.size() && k < before.size(); ++k)
         model.setUnheard(fields[k], before[k], ChangeOrigin::Program);
     const ParameterModel::Transaction step(model, QStringLiteral("Explore ") +
-                                                      latin1(model.groupDef(group).caption));
+                                                      model.groupDef(group).captionText());
     // What the instruments hold already (the group as shown) they need not hear again.
     for (std::size_t k = 0; k < fields.size() && k < kept.size(); ++k) {
         if (k < shown.size() && kept[k] != shown[k])

@@ -4,6 +4,7 @@
 #include "core/Mutation.h"
 #include "core/ParameterModel.h"
 #include "core/PatchLibrary.h"
+#include "core/Sound.h"
 
 #include <QString>
 
@@ -14,24 +15,24 @@
 // Finding a sound by ear: rounds of eight variants of one group's sound. The first round
 // mutates the sound from before at the chosen amount; each later round is bred from the
 // variants the user marked (every field taken from one of them at random, then mutated
-// slightly). Back returns to the round before, its marks as they were.
+// slightly). Back returns to the round before, its marks as they were. Each variant is a whole
+// sound that differs from the one before only in the group.
 class ExploreRounds {
 public:
-    using Values = Mutation::Values;
     static constexpr int VariantCount = 8;
     // How much each bred variant is varied after its fields were taken from its parents.
     static constexpr Mutation::Amount BreedAmount = Mutation::Amount::Slight;
 
-    // `before` is the group's sound in child order; `seed` starts the rounds' own generator.
-    ExploreRounds(const ParameterModel& model, int group, Values before, Mutation::Amount amount,
-                  unsigned seed);
+    // `before` is the sound explored from; `seed` starts the rounds' own generator.
+    ExploreRounds(const ParameterModel& model, int group, const Sound& before,
+                  Mutation::Amount amount, unsigned seed);
 
     int group() const { return group_; }
-    const Values& before() const { return before_; }
+    const Sound& before() const { return before_; }
     Mutation::Amount amount() const { return amount_; }
     // 1 for the first round.
     int roundNumber() const { return static_cast<int>(rounds_.size()); }
-    const Values& variant(int index) const { return round().variants[std::size_t(index)]; }
+    const Sound& variant(int index) const { return round().variants[std::size_t(index)]; }
 
     bool marked(int index) const { return round().marks[std::size_t(index)]; }
     void setMarked(int index, bool marked) { rounds_.back().marks[std::size_t(index)] = marked; }
@@ -43,9 +44,9 @@ public:
     // The round before, its marks kept; nothing when this is the first.
     void back();
 
-    // Each field taken from one of `parents` (all of one group, at least one), drawn anew for
-    // every field.
-    static Values Recombined(std::span<const Values> parents, std::mt19937& random);
+    // Each field of `group` taken from one of `parents` (at least one), drawn anew for every
+    // field; the other groups as the first parent holds them.
+    static Sound Recombined(std::span<const Sound> parents, int group, std::mt19937& random);
 
     // The round's variants as patches named "<name> 1" to "<name> 8".
     std::vector<PatchLibrary::Patch> patches(const QString& name) const;
@@ -70,14 +71,14 @@ public:
 
 private:
     struct Round {
-        std::vector<Values> variants;
+        std::vector<Sound> variants;
         std::vector<bool> marks;
     };
     const Round& round() const { return rounds_.back(); }
 
     const ParameterModel& model_;
     int group_;
-    Values before_;
+    Sound before_;
     Mutation::Amount amount_;
     std::mt19937 random_;
     std::vector<Round> rounds_;

@@ -6,13 +6,9 @@ namespace FieldHint {
 
 namespace {
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 // A field draws "&&" as one ampersand.
 QString shown(std::string_view text) {
-    return latin1(text).replace(QLatin1String("&&"), QLatin1String("&"));
+    return ParameterMap::Text(text).replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
 } // namespace
@@ -34,7 +30,7 @@ QString RangeText(ParameterMap::ValueList list) {
 
 QString Text(const ParameterMap::GroupDef& group, const ParameterMap::FieldDef& field) {
     return QStringLiteral("%1 \u2014 %2: %3, NRPN %4:%5")
-        .arg(latin1(group.caption), latin1(field.label), RangeText(field.values))
+        .arg(group.captionText(), field.labelText(), RangeText(field.values))
         .arg(group.msb)
         .arg(field.lsb);
 }

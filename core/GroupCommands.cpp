@@ -2,6 +2,7 @@
 
 #include "core/PatchString.h"
 #include "core/SharedRandom.h"
+#include "core/Sound.h"
 
 namespace GroupCommands {
 
@@ -20,10 +21,7 @@ void Reset(ParameterModel& model, int group) {
 }
 
 QString PatchOf(const ParameterModel& model, int group) {
-    std::vector<int> positions;
-    for (const int field : model.fieldsOf(group))
-        positions.push_back(model.value(field));
-    return BuildPatchString(positions);
+    return BuildPatchString(Sound::Of(model).group(group));
 }
 
 void Recall(ParameterModel& model, int group, const QString& patch) {

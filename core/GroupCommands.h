@@ -19,7 +19,7 @@ void Random(ParameterModel& model, int group);
 // Every field takes its default value.
 void Reset(ParameterModel& model, int group);
 
-// The group's values as a stored patch.
+// The group's values as a stored patch: its view of the sound, as the library's text.
 QString PatchOf(const ParameterModel& model, int group);
 
 // A stored patch's values into the group, each field written in turn. Fields past the end of

@@ -11,10 +11,6 @@ namespace MonitorDecoder {
 
 namespace {
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()));
-}
-
 QString channelText(int channel) {
     return QStringLiteral(", ch %1").arg(channel + 1);
 }
@@ -71,7 +67,7 @@ QString ParameterName(int msb, int lsb) {
             continue;
         for (const auto& field : group.fields)
             if (field.lsb == lsb)
-                return latin1(group.caption) + QLatin1Char(' ') + latin1(field.label);
+                return group.captionText() + QLatin1Char(' ') + field.labelText();
     }
     return {};
 }

@@ -17,14 +17,10 @@ constexpr const char* PatchOfAnotherKind =
     "%1 is a patch of one %2: it does not fit %3, which is an %4";
 constexpr const char* PatchOfNoKind = "%1 fits no group: its length is that of no group's patch";
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 } // namespace
 
-Source OfValues(const QString& name, const Values& values) {
-    return {name, values, {}};
+Source OfValues(const QString& name, const Sound& sound) {
+    return {name, sound, {}};
 }
 
 Source OfPatch(const QString& name, const QString& patch) {
@@ -78,7 +74,7 @@ std::vector<int> EntriesFor(const ParameterModel& model, const Source& source, i
     const PatchLibrary::Kind targetKind = PatchLibrary::KindOfGroup(target);
     if (kind != targetKind)
         throw EMorvishError(QString::fromLatin1(PatchOfAnotherKind)
-                                .arg(source.name, kindName, latin1(model.groupDef(target).caption),
+                                .arg(source.name, kindName, model.groupDef(target).captionText(),
                                      PatchLibrary::KindName(targetKind))
                                 .toStdString());
     int k = 0;

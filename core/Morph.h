@@ -1,7 +1,7 @@
 #pragma once
 
 #include "core/ParameterModel.h"
-#include "core/SetupFile.h"
+#include "core/Sound.h"
 
 #include <QString>
 
@@ -13,8 +13,6 @@
 // entries, at a position from 0 % (the first source) to 100 % (the second).
 namespace Morph {
 
-using Values = SetupFile::Values;
-
 // The target that stands for every group.
 inline constexpr int AllGroups = -1;
 
@@ -22,10 +20,10 @@ inline constexpr int AllGroups = -1;
 // file), or one group's stored patch from the library.
 struct Source {
     QString name; // as a message names it: "the sound now", "\"bass\""
-    std::optional<Values> whole;
+    std::optional<Sound> whole;
     QString patch; // when not whole: the patch string
 };
-Source OfValues(const QString& name, const Values& values);
+Source OfValues(const QString& name, const Sound& sound);
 Source OfPatch(const QString& name, const QString& patch);
 
 // Whether a field of this list holds words (the waves, off/on) rather than numbers.

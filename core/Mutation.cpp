@@ -51,23 +51,14 @@ int Moved(int value, int count, int reach, std::mt19937& random) {
     return drawn >= value ? drawn + 1 : drawn;
 }
 
-Values ValuesOf(const ParameterModel& model, int group) {
-    Values values;
-    for (const int field : model.fieldsOf(group))
-        values.push_back(model.value(field));
-    return values;
-}
-
-Values Mutated(const ParameterModel& model, int group, std::span<const int> values, Amount amount,
-               std::mt19937& random) {
-    const std::span<const int> fields = model.fieldsOf(group);
-    Values out(values.begin(), values.end());
-    for (std::size_t k = 0; k < fields.size() && k < out.size(); ++k) {
-        const int field = fields[k];
+Sound Mutated(const ParameterModel& model, int group, const Sound& sound, Amount amount,
+              std::mt19937& random) {
+    Sound out = sound;
+    for (const int field : model.fieldsOf(group)) {
         if (model.def(field).keptByRandom)
             continue;
         const int count = model.itemCount(field);
-        out[k] = Moved(out[k], count, Reach(count, amount), random);
+        out[field] = Moved(out[field], count, Reach(count, amount), random);
     }
     return out;
 }
@@ -79,17 +70,15 @@ void Apply(ParameterModel& model, int group, std::span<const int> values) {
 }
 
 void MutateGroup(ParameterModel& model, int group, Amount amount, std::mt19937& random) {
-    const std::string_view caption = model.groupDef(group).caption;
-    const ParameterModel::Transaction step(
-        model,
-        QStringLiteral("Mutate ") + QString::fromLatin1(caption.data(), qsizetype(caption.size())));
-    Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random));
+    const ParameterModel::Transaction step(model, QStringLiteral("Mutate ") +
+                                                      model.groupDef(group).captionText());
+    Apply(model, group, Mutated(model, group, Sound::Of(model), amount, random).group(group));
 }
 
 void MutateAll(ParameterModel& model, Amount amount, std::mt19937& random) {
     const ParameterModel::Transaction step(model, QStringLiteral("Mutate all groups"));
     for (int group = 0; group < model.groupCount(); ++group)
-        Apply(model, group, Mutated(model, group, ValuesOf(model, group), amount, random));
+        Apply(model, group, Mutated(model, group, Sound::Of(model), amount, random).group(group));
 }
 
 } // namespace Mutation

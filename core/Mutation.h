@@ -2,6 +2,7 @@
 
 #include "core/GroupCommands.h"
 #include "core/ParameterModel.h"
+#include "core/Sound.h"
 
 #include <QString>
 
@@ -33,15 +34,11 @@ int Reach(int count, Amount amount);
 // at least one entry whenever its reach is one or more.
 int Moved(int value, int count, int reach, std::mt19937& random);
 
-// A group's values in child order.
-using Values = std::vector<int>;
-
-Values ValuesOf(const ParameterModel& model, int group);
-
-// `values` of `group` (in child order) mutated: each field not kept by Random moved as Moved
-// does at the amount's reach. The model is read only for the fields' lists.
-Values Mutated(const ParameterModel& model, int group, std::span<const int> values, Amount amount,
-               std::mt19937& random);
+// `sound` with the fields of `group` mutated: each field not kept by Random moved as Moved does
+// at the amount's reach, the other groups as they were. The model is read only for the fields'
+// lists.
+Sound Mutated(const ParameterModel& model, int group, const Sound& sound, Amount amount,
+              std::mt19937& random);
 
 // Sets the group's fields to `values` in child order, writing only the fields that change.
 void Apply(ParameterModel& model, int group, std::span<const int> values);

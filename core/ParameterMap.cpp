@@ -254,6 +254,13 @@ int layoutValue(const FieldDef& field) {
     return DragStep::Clamp(field.position, static_cast<int>(items(field.values).size()));
 }
 
+QString itemText(ValueList list, int index) {
+    const auto texts = items(list);
+    if (index < 0 || index >= static_cast<int>(texts.size()))
+        return {};
+    return Text(texts[std::size_t(index)]);
+}
+
 std::span<const GroupDef> groups() {
     return Groups;
 }

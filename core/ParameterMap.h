@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QString>
+
 #include <array>
 #include <cstdint>
 #include <span>
@@ -8,6 +10,11 @@
 // The fixed facts of both instruments: every group box and every parameter field of the
 // main window, in the window's order. The window is built from this table.
 namespace ParameterMap {
+
+// A text of the table as the program shows it: the table's texts are all Latin-1.
+inline QString Text(std::string_view text) {
+    return QString::fromLatin1(text.data(), qsizetype(text.size()));
+}
 
 enum class ValueList : std::uint8_t {
     Num128,    // "0" .. "127"
@@ -46,6 +53,9 @@ struct FieldDef {
     Rgb colour;
     int x, y, width; // within the group box; height is always 13
     int labelX, labelY;
+
+    QString nameText() const { return Text(name); }
+    QString labelText() const { return Text(label); }
 };
 
 enum class ChannelBox { Ea1Part1, Ea1Part2, Er1 };
@@ -58,6 +68,9 @@ struct GroupDef {
     ChannelBox channelBox;
     int msb;
     std::span<const FieldDef> fields; // child order
+
+    QString nameText() const { return Text(name); }
+    QString captionText() const { return Text(caption); }
 };
 
 inline constexpr int FieldHeight = 13;
@@ -69,6 +82,9 @@ std::span<const GroupDef> groups();
 
 // The value texts of a list, in order.
 std::span<const std::string_view> items(ValueList list);
+
+// The text of entry `index` of a list; empty outside the list.
+QString itemText(ValueList list, int index);
 
 // The entry a field shows at start: its layout position, kept inside its list.
 int layoutValue(const FieldDef& field);

@@ -5,14 +5,6 @@
 #include <algorithm>
 #include <utility>
 
-namespace {
-
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
-} // namespace
-
 ParameterModel::Transaction::Transaction(ParameterModel& model, const QString& text,
                                          ChangeOrigin origin)
     : model_(model) {
@@ -51,10 +43,7 @@ int ParameterModel::itemCount(int field) const {
 }
 
 QString ParameterModel::itemText(int field, int index) const {
-    const auto items = ParameterMap::items(def(field).values);
-    if (index < 0 || index >= static_cast<int>(items.size()))
-        return {};
-    return latin1(items[std::size_t(index)]);
+    return ParameterMap::itemText(def(field).values, index);
 }
 
 const ParameterMap::GroupDef& ParameterModel::groupDef(int group) const {
@@ -67,7 +56,7 @@ std::span<const int> ParameterModel::fieldsOf(int group) const {
 
 int ParameterModel::fieldNamed(const QString& name) const {
     for (int field = 0; field < Count; ++field)
-        if (name == latin1(def(field).name))
+        if (name == def(field).nameText())
             return field;
     return None;
 }
@@ -80,7 +69,7 @@ int ParameterModel::tweakByNrpn(int msb, int lsb) const {
 
 QString ParameterModel::editText(int field) const {
     return QStringLiteral("Edit %1 (%2)")
-        .arg(latin1(def(field).label), latin1(groupDef(groupOf(field)).caption));
+        .arg(def(field).labelText(), groupDef(groupOf(field)).captionText());
 }
 
 bool ParameterModel::set(int field, int value, ChangeOrigin origin) {

@@ -58,8 +58,7 @@ const ParameterMap::GroupDef* FirstGroupOf(Kind kind) {
 
 // A label's text as shown: "&&" stands for one '&'.
 QString Shown(std::string_view text) {
-    return QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size()))
-        .replace(QLatin1String("&&"), QLatin1String("&"));
+    return ParameterMap::Text(text).replace(QLatin1String("&&"), QLatin1String("&"));
 }
 
 // The file with the lines in `drop` left out and each of `keys` (entry index to new key) and

@@ -27,7 +27,7 @@ QString Printable(QString text) {
 
 } // namespace
 
-QString BuildPatchString(const std::vector<int>& positions) {
+QString BuildPatchString(std::span<const int> positions) {
     QString text;
     text.reserve(static_cast<qsizetype>(positions.size()) * 2);
     for (const int position : positions)

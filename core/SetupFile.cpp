@@ -19,10 +19,6 @@ namespace {
 constexpr const char* CannotOpen = "Cannot open setup %1: %2";
 constexpr const char* CannotSave = "Cannot save setup %1: %2";
 
-QString latin1(std::string_view text) {
-    return QString::fromLatin1(text.data(), qsizetype(text.size()));
-}
-
 // "<caption>/<label>" with the blanks around both taken away: the name a line gives a field.
 QString keyOf(QStringView caption, QStringView label) {
     return caption.trimmed().toString() + QLatin1Char('/') + label.trimmed().toString();
@@ -39,7 +35,7 @@ const std::array<FieldInfo, ParameterMap::FieldCount>& fieldInfos() {
         std::size_t field = 0;
         for (const auto& g : ParameterMap::groups())
             for (const auto& f : g.fields)
-                all[field++] = {latin1(g.caption) + QStringLiteral(" / ") + latin1(f.label),
+                all[field++] = {g.captionText() + QStringLiteral(" / ") + f.labelText(),
                                 int(ParameterMap::items(f.values).size())};
         return all;
     }();
@@ -52,7 +48,7 @@ const QHash<QString, int>& fieldsByKey() {
         int field = 0;
         for (const auto& g : ParameterMap::groups())
             for (const auto& f : g.fields)
-                keys.insert(keyOf(latin1(g.caption), latin1(f.label)), field++);
+                keys.insert(keyOf(g.captionText(), f.labelText()), field++);
         return keys;
     }();
     return byKey;
@@ -98,16 +94,7 @@ QString ShownPath(const QString& fileName) {
     return QDir::toNativeSeparators(QFileInfo(fileName).absoluteFilePath());
 }
 
-Values LayoutValues() {
-    Values values{};
-    std::size_t field = 0;
-    for (const auto& g : ParameterMap::groups())
-        for (const auto& f : g.fields)
-            values[field++] = ParameterMap::layoutValue(f);
-    return values;
-}
-
-QByteArray Write(const Values& values) {
+QByteArray Write(const Sound& sound) {
     QString text = QStringLiteral("%1 %2.%3\n")
                        .arg(QString::fromLatin1(FormatName))
                        .arg(MajorVersion)
@@ -118,18 +105,18 @@ QByteArray Write(const Values& values) {
         for (std::size_t i = 0; i < g.fields.size(); ++i, ++field)
             text += QStringLiteral("%1 = %2\n")
                         .arg(fieldInfos()[std::size_t(field)].name)
-                        .arg(values[std::size_t(field)]);
+                        .arg(sound[field]);
     }
     return text.toUtf8();
 }
 
-Values Parse(const QByteArray& text, const QString& fileName) {
+Sound Parse(const QByteArray& text, const QString& fileName) {
     QByteArrayView rest(text);
     // A byte order mark, as some editors write at the start of UTF-8 text.
     if (rest.startsWith("\xEF\xBB\xBF"))
         rest = rest.sliced(3);
 
-    Values values = LayoutValues();
+    Sound sound = Sound::Layout();
     std::array<int, ParameterMap::FieldCount> givenOn{};
     int lineNumber = 0;
     bool first = true;
@@ -198,12 +185,12 @@ Values Parse(const QByteArray& text, const QString& fileName) {
                        .arg(info.name)
                        .arg(givenOn[std::size_t(field)]));
         givenOn[std::size_t(field)] = lineNumber;
-        values[std::size_t(field)] = int(value);
+        sound[field] = int(value);
     } while (!rest.isEmpty());
-    return values;
+    return sound;
 }
 
-Values Read(const QString& fileName) {
+Sound Read(const QString& fileName) {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         fail(CannotOpen, fileName, file.errorString());
@@ -218,11 +205,11 @@ Values Read(const QString& fileName) {
     return Parse(text, fileName);
 }
 
-void Save(const QString& fileName, const Values& values) {
+void Save(const QString& fileName, const Sound& sound) {
     QSaveFile file(fileName);
     if (!file.open(QIODevice::WriteOnly))
         fail(CannotSave, fileName, file.errorString());
-    const QByteArray text = Write(values);
+    const QByteArray text = Write(sound);
     if (file.write(text) != text.size() || !file.commit())
         fail(CannotSave, fileName, file.errorString());
 }

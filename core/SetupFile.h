@@ -1,6 +1,7 @@
 #pragma once
 
 #include "core/ParameterMap.h"
+#include "core/Sound.h"
 
 #include <QByteArray>
 #include <QString>
@@ -33,28 +34,22 @@ inline constexpr const char* MimeType = "application/x-morvish-setup";
 // Larger files are refused unread.
 inline constexpr std::int64_t MaxBytes = 1024 * 1024;
 
-// Field values in window order, as ParameterModel numbers them.
-using Values = std::array<int, ParameterMap::FieldCount>;
+// The text of a setup holding `sound`.
+QByteArray Write(const Sound& sound);
 
-// Every field at its layout value, as the window shows it at start.
-Values LayoutValues();
-
-// The text of a setup holding `values`.
-QByteArray Write(const Values& values);
-
-// The values of a setup's text; `fileName` names the file in the error. Throws EMorvishError
+// The sound of a setup's text; `fileName` names the file in the error. Throws EMorvishError
 // naming the file and the line when the text is no setup, is of a later major version, or holds
 // a line that is not "<caption> / <label> = <index>", a name of no field (unless the file is
 // of a later minor version), an index that is no number or lies outside its field's list, a
 // field named twice, or bytes that are not UTF-8 text.
-Values Parse(const QByteArray& text, const QString& fileName);
+Sound Parse(const QByteArray& text, const QString& fileName);
 
 // Reads and parses the file; throws EMorvishError when it cannot be read or is over MaxBytes.
-Values Read(const QString& fileName);
+Sound Read(const QString& fileName);
 
 // Writes the file in one step (the old file stays whole until the new one is complete); throws
 // EMorvishError naming the file and the reason when it fails.
-void Save(const QString& fileName, const Values& values);
+void Save(const QString& fileName, const Sound& sound);
 
 // The text that shows the path in a message: absolute, with the system's separators.
 QString ShownPath(const QString& fileName);

@@ -15,7 +15,7 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const QByteArray text(reinterpret_cast<const char*>(data), qsizetype(size));
     const QString fileName = QStringLiteral("/fuzz/input.morvish");
-    SetupFile::Values values{};
+    Sound values{};
     try {
         values = SetupFile::Parse(text, fileName);
     } catch (const EMorvishError& error) {

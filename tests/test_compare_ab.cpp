@@ -6,7 +6,7 @@
 
 namespace {
 
-using Values = CompareAB::Values;
+using Values = Sound;
 
 Values withField(Values values, int field, int entry) {
     values[std::size_t(field)] = entry;

@@ -12,17 +12,15 @@
 
 namespace {
 
-using Values = ExploreRounds::Values;
-
-// Whether every field of `child` is within `amount`'s reach of that field of one of `parents`.
-bool NearOneParent(const ParameterModel& model, int group, const Values& child,
-                   const std::vector<Values>& parents, Mutation::Amount amount) {
-    const auto fields = model.fieldsOf(group);
-    for (std::size_t k = 0; k < fields.size(); ++k) {
-        const int reach = Mutation::Reach(model.itemCount(fields[k]), amount);
+// Whether every field of the group in `child` is within `amount`'s reach of that field of one of
+// `parents`.
+bool NearOneParent(const ParameterModel& model, int group, const Sound& child,
+                   const std::vector<Sound>& parents, Mutation::Amount amount) {
+    for (const int field : model.fieldsOf(group)) {
+        const int reach = Mutation::Reach(model.itemCount(field), amount);
         bool near = false;
-        for (const Values& p : parents)
-            near = near || std::abs(child[k] - p[k]) <= reach;
+        for (const Sound& p : parents)
+            near = near || std::abs(child[field] - p[field]) <= reach;
         if (!near)
             return false;
     }
@@ -30,25 +28,30 @@ bool NearOneParent(const ParameterModel& model, int group, const Values& child,
 }
 
 TEST(ExploreRounds, RecombinationTakesEveryFieldFromOneParent) {
-    // Parent p holds 10 p + k in field k, so each value names the parent it came from.
+    // Parent p holds 1000 p + f in field f, so each value names the parent it came from.
     const struct { int parents; } cases[] = {{1}, {2}, {3}, {8}};
+    const int group = groupNamed("er1synth2");
+    const ParameterModel model;
+    const auto fields = model.fieldsOf(group);
     std::mt19937 random(5);
     for (const auto& c : cases) {
         SCOPED_TRACE(c.parents);
-        std::vector<Values> parents;
+        std::vector<Sound> parents;
         for (int p = 0; p < c.parents; ++p) {
-            Values v;
-            for (int k = 0; k < 10; ++k)
-                v.push_back(10 * p + k);
+            Sound v;
+            for (int f = 0; f < ParameterModel::Count; ++f)
+                v[f] = 1000 * p + f;
             parents.push_back(v);
         }
         std::set<int> contributed;
         for (int draw = 0; draw < 50; ++draw) {
-            const Values child = ExploreRounds::Recombined(parents, random);
-            ASSERT_EQ(child.size(), 10u);
-            for (int k = 0; k < 10; ++k) {
-                ASSERT_EQ(child[k] % 10, k); // the field's own value of some parent
-                contributed.insert(child[k] / 10);
+            const Sound child = ExploreRounds::Recombined(parents, group, random);
+            for (int f = 0; f < ParameterModel::Count; ++f) {
+                ASSERT_EQ(child[f] % 1000, f); // the field's own value of some parent
+                if (f < fields.front() || f > fields.back())
+                    ASSERT_EQ(child[f], f); // outside the group, the first parent's
+                else
+                    contributed.insert(child[f] / 1000);
             }
         }
         EXPECT_EQ(static_cast<int>(contributed.size()), c.parents); // each parent gives fields
@@ -58,16 +61,16 @@ TEST(ExploreRounds, RecombinationTakesEveryFieldFromOneParent) {
 TEST(ExploreRounds, RoundsMutateThenBreedFromTheMarkedAndGoBack) {
     ParameterModel model;
     const int synth = groupNamed("er1synth2");
-    const Values before = Mutation::ValuesOf(model, synth);
+    const Sound before = Sound::Of(model);
     ExploreRounds rounds(model, synth, before, Mutation::Amount::Some, 9);
     ASSERT_EQ(rounds.roundNumber(), 1);
     EXPECT_FALSE(rounds.canGoBack());
-    std::set<Values> distinct;
+    std::set<Sound> distinct;
     for (int i = 0; i < ExploreRounds::VariantCount; ++i) {
         distinct.insert(rounds.variant(i));
         EXPECT_TRUE(
             NearOneParent(model, synth, rounds.variant(i), {before}, Mutation::Amount::Some));
-        EXPECT_EQ(rounds.variant(i)[6], before[6]); // level is kept
+        EXPECT_EQ(rounds.variant(i).group(synth)[6], before.group(synth)[6]); // level is kept
         EXPECT_FALSE(rounds.marked(i));
     }
     EXPECT_EQ(distinct.size(), 8u);
@@ -78,8 +81,8 @@ TEST(ExploreRounds, RoundsMutateThenBreedFromTheMarkedAndGoBack) {
 
     rounds.setMarked(2, true);
     rounds.setMarked(5, true);
-    const std::vector<Values> first = [&] {
-        std::vector<Values> all;
+    const std::vector<Sound> first = [&] {
+        std::vector<Sound> all;
         for (int i = 0; i < ExploreRounds::VariantCount; ++i)
             all.push_back(rounds.variant(i));
         return all;
@@ -91,7 +94,7 @@ TEST(ExploreRounds, RoundsMutateThenBreedFromTheMarkedAndGoBack) {
         EXPECT_FALSE(rounds.marked(i));
         EXPECT_TRUE(NearOneParent(model, synth, rounds.variant(i), {first[2], first[5]},
                                   ExploreRounds::BreedAmount));
-        EXPECT_EQ(rounds.variant(i)[6], before[6]);
+        EXPECT_EQ(rounds.variant(i).group(synth)[6], before.group(synth)[6]);
     }
 
     rounds.back();
@@ -108,7 +111,7 @@ TEST(ExploreRounds, RoundsMutateThenBreedFromTheMarkedAndGoBack) {
     ASSERT_EQ(patches.size(), 8u);
     EXPECT_EQ(patches[0].name, "Bell 1");
     EXPECT_EQ(patches[7].name, "Bell 8");
-    EXPECT_EQ(patches[3].value, BuildPatchString(first[3]));
+    EXPECT_EQ(patches[3].value, BuildPatchString(first[3].group(synth)));
 }
 
 // Previews leave no step; Keep leaves one from the sound before to the kept one and sends only
@@ -122,45 +125,40 @@ TEST(ExploreRounds, PreviewKeepAndCloseOverTheModel) {
     ProgramWrites writes(model);
     const int part = groupNamed("ea1part2");
     const auto fields = model.fieldsOf(part);
-    const Values before = Mutation::ValuesOf(model, part);
+    const Sound before = Sound::Of(model);
     ExploreRounds rounds(model, part, before, Mutation::Amount::Much, 1);
 
-    auto differing = [&](const Values& a, const Values& b) {
-        std::vector<int> out;
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            if (a[k] != b[k])
-                out.push_back(fields[k]);
-        return out;
-    };
+    // The variants differ from the sound before only in the group.
+    auto differing = [&](const Sound& a, const Sound& b) { return a.Differing(b); };
 
-    ExploreRounds::Preview(model, part, rounds.variant(0));
+    ExploreRounds::Preview(model, part, rounds.variant(0).group(part));
     EXPECT_EQ(writes.fields(), differing(before, rounds.variant(0)));
     writes.clear();
-    ExploreRounds::Preview(model, part, rounds.variant(1));
+    ExploreRounds::Preview(model, part, rounds.variant(1).group(part));
     EXPECT_EQ(writes.fields(), differing(rounds.variant(0), rounds.variant(1)));
-    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(1));
+    EXPECT_EQ(Sound::Of(model), rounds.variant(1));
     EXPECT_TRUE(steps.empty());
 
     // Close: the sound from before, sent where it differs, and still no step.
     writes.clear();
-    ExploreRounds::Preview(model, part, before);
+    ExploreRounds::Preview(model, part, before.group(part));
     EXPECT_EQ(writes.fields(), differing(rounds.variant(1), before));
-    EXPECT_EQ(Mutation::ValuesOf(model, part), before);
+    EXPECT_EQ(Sound::Of(model), before);
     EXPECT_TRUE(steps.empty());
 
     // Keep while variant 1 is shown keeps variant 3: one step from before, and only the fields
     // in which variant 3 differs from variant 1 are sent.
-    ExploreRounds::Preview(model, part, rounds.variant(1));
+    ExploreRounds::Preview(model, part, rounds.variant(1).group(part));
     writes.clear();
-    ExploreRounds::Keep(model, part, before, rounds.variant(3));
-    EXPECT_EQ(Mutation::ValuesOf(model, part), rounds.variant(3));
+    ExploreRounds::Keep(model, part, before.group(part), rounds.variant(3).group(part));
+    EXPECT_EQ(Sound::Of(model), rounds.variant(3));
     EXPECT_EQ(writes.fields(), differing(rounds.variant(1), rounds.variant(3)));
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].text, "Explore EA-1 Part 2");
     std::vector<ParameterModel::Change> expected;
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        if (before[k] != rounds.variant(3)[k])
-            expected.push_back({fields[k], before[k], rounds.variant(3)[k]});
+    for (const int field : fields)
+        if (before[field] != rounds.variant(3)[field])
+            expected.push_back({field, before[field], rounds.variant(3)[field]});
     EXPECT_EQ(steps[0].changes, expected);
 }
 

@@ -20,8 +20,6 @@
 
 namespace {
 
-using Values = ExploreRounds::Values;
-
 class SoundDesignTest : public FormFixture {
 protected:
     QUndoStack& stack() const { return form->History().Stack(); }
@@ -30,22 +28,20 @@ protected:
         return static_cast<int>(std::find(form->Groups.begin(), form->Groups.end(), group(name)) -
                                 form->Groups.begin());
     }
-    Values valuesOf(const char* name) const {
-        return Mutation::ValuesOf(form->Model(), groupIndex(name));
-    }
+    // The sound the window shows; an explore variant differs from it only in its group.
+    Sound valuesOf(const char*) const { return Sound::Of(form->Model()); }
 
     // The sequences that take the group from `from` to `to`: one per field that differs, in
     // child order, on the group's channel.
-    std::vector<WindowSupport::NrpnSent> sequencesBetween(const char* name, const Values& from,
-                                                          const Values& to, int channel) const {
+    std::vector<WindowSupport::NrpnSent> sequencesBetween(const char* name, const Sound& from,
+                                                          const Sound& to, int channel) const {
         const ParameterModel& model = form->Model();
         const int g = groupIndex(name);
-        const auto fields = model.fieldsOf(g);
         std::vector<WindowSupport::NrpnSent> out;
-        for (std::size_t k = 0; k < fields.size(); ++k)
-            if (from[k] != to[k])
-                out.push_back({0xB0 + channel, model.groupDef(g).msb, model.def(fields[k]).lsb,
-                               Nrpn::WireValue(to[k], model.itemCount(fields[k]))});
+        for (const int field : model.fieldsOf(g))
+            if (from[field] != to[field])
+                out.push_back({0xB0 + channel, model.groupDef(g).msb, model.def(field).lsb,
+                               Nrpn::WireValue(to[field], model.itemCount(field))});
         return out;
     }
 
@@ -80,12 +76,12 @@ TEST_F(SoundDesignTest, MutateIsOneStepSentInChildOrderAndItsAmountIsKept) {
     EXPECT_EQ(items.mid(4),
               (QList<QAction*>{form->MutateAgain1, form->MutateBy1->menuAction(), form->Explore1}));
 
-    const Values before = valuesOf("er1synth3");
+    const Sound before = valuesOf("er1synth3");
     chooseFromGroupMenu("er1synth3", form->MutateActions[2], form->MutateBy1); // Much
     EXPECT_EQ(form->MutateAgain1->text(), "Mutate ER-1 Synth 3 (Much)");
     EXPECT_EQ(form->MutateBy1->title(), "Mutate ER-1 Synth 3 by");
     EXPECT_EQ(form->Explore1->text(), "Explore ER-1 Synth 3…");
-    const Values after = valuesOf("er1synth3");
+    const Sound after = valuesOf("er1synth3");
     EXPECT_EQ(sentSequences(), sequencesBetween("er1synth3", before, after, 9));
     EXPECT_EQ(sentSequences().size(), 9u); // all but level, each at least one entry
     EXPECT_EQ(stack().count(), 1);
@@ -95,7 +91,7 @@ TEST_F(SoundDesignTest, MutateIsOneStepSentInChildOrderAndItsAmountIsKept) {
     // The item at the top repeats the amount; undo puts back the sound before.
     bus->clearSent();
     chooseFromGroupMenu("er1synth3", form->MutateAgain1);
-    const Values again = valuesOf("er1synth3");
+    const Sound again = valuesOf("er1synth3");
     EXPECT_EQ(sentSequences(), sequencesBetween("er1synth3", after, again, 9));
     EXPECT_EQ(stack().count(), 2);
     form->UndoAction->trigger();
@@ -125,7 +121,7 @@ TEST_F(SoundDesignTest, MutateIsOneStepSentInChildOrderAndItsAmountIsKept) {
 TEST_F(SoundDesignTest, PreviewsSendWhatChangesAndCloseRestoresWithNoStep) {
     start();
     form->erchannel->setCurrentIndex(4);
-    const Values before = valuesOf("er1synth1");
+    const Sound before = valuesOf("er1synth1");
     ExploreWindow& w = explore("er1synth1");
     EXPECT_EQ(w.windowTitle(), "Explore ER-1 Synth 1");
     ASSERT_EQ(w.variants->count(), 8);
@@ -160,7 +156,7 @@ TEST_F(SoundDesignTest, PreviewsSendWhatChangesAndCloseRestoresWithNoStep) {
     EXPECT_EQ(sent().back(), (Bytes{0x84, static_cast<unsigned char>(note), 0}));
 
     bus->clearSent();
-    const Values shown = valuesOf("er1synth1");
+    const Sound shown = valuesOf("er1synth1");
     QTest::mouseClick(w.closeButton, Qt::LeftButton);
     ASSERT_TRUE(QTest::qWaitFor([this] { return form->Explorer == nullptr; }, 1000));
     EXPECT_EQ(valuesOf("er1synth1"), before);
@@ -173,14 +169,14 @@ TEST_F(SoundDesignTest, PreviewsSendWhatChangesAndCloseRestoresWithNoStep) {
 // then one step from the sound the history left.
 TEST_F(SoundDesignTest, UndoAndRedoInExploreGoFromTheSoundFromBefore) {
     start();
-    const Values original = valuesOf("er1synth1");
+    const Sound original = valuesOf("er1synth1");
     TDragTweak* pitch = field("DragTweak35"); // of ER-1 Synth 1
     pitch->setFocus();
     QTest::keyClick(pitch, Qt::Key_Up); // a step before Explore
-    const Values edited = valuesOf("er1synth1");
+    const Sound edited = valuesOf("er1synth1");
     ASSERT_NE(edited, original);
     ExploreWindow& w = explore("er1synth1");
-    const Values variant = w.Rounds().variant(0);
+    const Sound variant = w.Rounds().variant(0);
     ASSERT_EQ(valuesOf("er1synth1"), variant);
 
     bus->clearSent();
@@ -216,7 +212,7 @@ TEST_F(SoundDesignTest, UndoAndRedoInExploreGoFromTheSoundFromBefore) {
 // Escape without Keep restoring.
 TEST_F(SoundDesignTest, RoundsByKeyboardAndKeepIsOneUndoStep) {
     start();
-    const Values before = valuesOf("ea1part1");
+    const Sound before = valuesOf("ea1part1");
     ExploreWindow& w = explore("ea1part1");
     moveTo(w, 1);
     QTest::keyClick(w.variants, Qt::Key_Space);
@@ -236,7 +232,7 @@ TEST_F(SoundDesignTest, RoundsByKeyboardAndKeepIsOneUndoStep) {
     EXPECT_FALSE(list->child(3)->state().checked);
     EXPECT_EQ(fifth->text(QAccessible::Description), w.Rounds().changes(4));
     ASSERT_TRUE(w.nextButton->isEnabled());
-    const Values firstRoundFifth = w.Rounds().variant(4);
+    const Sound firstRoundFifth = w.Rounds().variant(4);
 
     QTest::mouseClick(w.nextButton, Qt::LeftButton);
     EXPECT_EQ(w.Rounds().roundNumber(), 2);
@@ -250,7 +246,7 @@ TEST_F(SoundDesignTest, RoundsByKeyboardAndKeepIsOneUndoStep) {
     QTest::mouseClick(w.nextButton, Qt::LeftButton);
 
     moveTo(w, 6);
-    const Values kept = w.Rounds().variant(6);
+    const Sound kept = w.Rounds().variant(6);
     moveTo(w, 5); // shown last; Keep takes the list's current variant
     moveTo(w, 6);
     bus->clearSent();
@@ -292,7 +288,8 @@ TEST_F(SoundDesignTest, StoreRoundPutsEveryVariantInTheLibrary) {
     ASSERT_EQ(patches.size(), 8u); // "Pad 3" replaced in its place, the others added
     for (const auto& p : patches) {
         const int i = p.name.mid(4).toInt() - 1;
-        EXPECT_EQ(p.value, BuildPatchString(w.Rounds().variant(i))) << p.name.toStdString();
+        EXPECT_EQ(p.value, BuildPatchString(w.Rounds().variant(i).group(groupIndex("er1oh"))))
+            << p.name.toStdString();
     }
     EXPECT_EQ(w.statusLine->text(), "Stored round 1 as \"Pad 1\" to \"Pad 8\": 7 new, 1 "
                                     "replaced, 0 kept beside the old, 0 skipped.");
@@ -322,7 +319,7 @@ TEST_F(SoundDesignTest, StoreRoundPutsEveryVariantInTheLibrary) {
 // before in the fields.
 TEST_F(SoundDesignTest, FailedSendsAreReportedAndCloseStillRestores) {
     start();
-    const Values before = valuesOf("er1clap");
+    const Sound before = valuesOf("er1clap");
     bus->failSendsWith = "driver error";
     ExploreWindow& w = explore("er1clap");
     EXPECT_EQ(errors.size(), 1); // the first variant, shown as the window opens

@@ -23,10 +23,6 @@ protected:
     void pressField(const char* name) {
         QTest::mouseClick(field(name), Qt::LeftButton, Qt::NoModifier, PressAt);
     }
-
-    static QString latin1(std::string_view text) {
-        return QString::fromLatin1(text.data(), qsizetype(text.size()));
-    }
 };
 
 TEST_F(FormMenus, MenuBarSitsAboveTheLayoutAndMovesNoControl) {
@@ -43,11 +39,11 @@ TEST_F(FormMenus, MenuBarSitsAboveTheLayoutAndMovesNoControl) {
     EXPECT_EQ(form->LayoutArea->geometry(), QRect(0, bar, 706, 520));
     int fields = 0;
     for (const auto& g : ParameterMap::groups()) {
-        const QString name = latin1(g.name);
+        const QString name = g.nameText();
         EXPECT_EQ(form->Group(name)->geometry(), QRect(g.x, g.y, g.width, g.height));
         for (const auto& f : g.fields) {
             SCOPED_TRACE(f.name);
-            const TDragTweak* w = form->Field(latin1(f.name));
+            const TDragTweak* w = form->Field(f.nameText());
             EXPECT_EQ(QRect(w->mapTo(form->LayoutArea, QPoint(0, 0)), w->size()),
                       QRect(g.x + f.x, g.y + f.y, f.width, ParameterMap::FieldHeight));
             ++fields;
@@ -74,7 +70,7 @@ TEST_F(FormMenus, SendAllGroupsSendsEveryFieldInTheWindowsOrder) {
                             : g.channelBox == ParameterMap::ChannelBox::Ea1Part2 ? 1
                                                                                  : 9;
         for (const auto& f : g.fields) {
-            const TDragTweak* w = form->Field(latin1(f.name));
+            const TDragTweak* w = form->Field(f.nameText());
             const int value = w->Items().size() == 2 ? w->Position() * 127 : w->Position();
             expected.push_back({0xB0 + channel, g.msb, f.lsb, value});
         }

@@ -25,16 +25,16 @@ protected:
     QString path(const char* name) const { return dir.filePath(QLatin1String(name)); }
 
     // Every field at its last entry, or at its first.
-    static SetupFile::Values extremes(bool last) {
+    static Sound extremes(bool last) {
         const ParameterModel model;
-        SetupFile::Values values{};
+        Sound values{};
         for (int f = 0; f < ParameterModel::Count; ++f)
             values[std::size_t(f)] = last ? model.itemCount(f) - 1 : 0;
         return values;
     }
 
-    SetupFile::Values shown() const {
-        SetupFile::Values values{};
+    Sound shown() const {
+        Sound values{};
         for (int f = 0; f < ParameterModel::Count; ++f)
             values[std::size_t(f)] = form->AllFields[std::size_t(f)]->Position();
         return values;
@@ -313,14 +313,14 @@ protected:
 
     QString file;
     QByteArray saved;
-    SetupFile::Values edited{};
+    Sound edited{};
 };
 
 TEST_P(FormSetupsQuestion, BeforeNew) {
     startEdited();
     form->NewAction->trigger();
     expectAnswered();
-    EXPECT_EQ(shown() == SetupFile::LayoutValues(), GetParam().proceeds);
+    EXPECT_EQ(shown() == Sound::Layout(), GetParam().proceeds);
     EXPECT_EQ(title(), GetParam().proceeds ? "Morvish pad" : "song.morvish[*] \u2014 Morvish pad");
 }
 
@@ -365,7 +365,7 @@ TEST_F(FormSetups, AFailedSaveAfterTheQuestionStopsTheCommand) {
     prompts.chosenFile = path("locked/a.morvish");
     form->SaveAsAction->trigger();
     edit();
-    const SetupFile::Values edited = shown();
+    const Sound edited = shown();
     prompts.saveAnswer = Answer::Save;
     WriteProtection protection(path("locked"));
     if (!protection.Active())
@@ -470,7 +470,7 @@ TEST_F(FormSetups, ShortcutsSaveAndStartANewSetupWithoutPlayingNotes) {
     QTest::keyClick(cutoff, Qt::Key_S, Qt::ControlModifier);
     EXPECT_EQ(SetupFile::Read(file), shown());
     QTest::keyClick(cutoff, Qt::Key_N, Qt::ControlModifier);
-    EXPECT_EQ(shown(), SetupFile::LayoutValues());
+    EXPECT_EQ(shown(), Sound::Layout());
     EXPECT_TRUE(sent().empty());
 }
 

@@ -60,7 +60,7 @@ TEST_F(FormSound, HoldEditSwitchUndoAndSaveWhileOnAOrB) {
     const QString setup = dir.filePath(QStringLiteral("ab.morvish"));
     prompts.chosenFile = setup;
     const auto saved = [&] {
-        const SetupFile::Values values = SetupFile::Read(setup);
+        const Sound values = SetupFile::Read(setup);
         return std::vector<int>(values.begin(), values.end());
     };
     std::vector<int> a, b; // the two sounds, as the steps make them
@@ -333,7 +333,7 @@ TEST_F(FormMorph, ADragWithAFailingOutputShowsOneError) {
 TEST_F(FormMorph, AllGroupsFromTheHeldAToASetupFile) {
     form->HoldAAction->trigger();
     const std::vector<int> a = positions();
-    SetupFile::Values other{};
+    Sound other{};
     for (int f = 0; f < ParameterModel::Count; ++f)
         other[std::size_t(f)] = form->Model().itemCount(f) - 1;
     const QString setup = dir.filePath(QStringLiteral("loud.morvish"));

@@ -28,10 +28,6 @@ using WindowSupport::NrpnSent;
 
 class FormZoom : public FormFixture {
 protected:
-    static QString latin1(std::string_view text) {
-        return QString::fromLatin1(text.data(), qsizetype(text.size()));
-    }
-
     // Every control of the layout with its place in the layout area and its font size.
     struct Look {
         QRect geometry;
@@ -158,12 +154,12 @@ TEST_F(FormZoom, LayoutTextAndWindowGrowTogetherAndComeBackExactly) {
     EXPECT_EQ(form->size(), QSize(1412, 1040 + bar));
     EXPECT_EQ(form->MainMenu->font().pixelSize(), 22);
     for (const auto& g : ParameterMap::groups()) {
-        EXPECT_EQ(form->Group(latin1(g.name))->geometry(),
+        EXPECT_EQ(form->Group(g.nameText())->geometry(),
                   QRect(2 * g.x, 2 * g.y, 2 * g.width, 2 * g.height));
-        EXPECT_EQ(form->Group(latin1(g.name))->font().pixelSize(), 22);
+        EXPECT_EQ(form->Group(g.nameText())->font().pixelSize(), 22);
         for (const auto& f : g.fields) {
             SCOPED_TRACE(f.name);
-            const TDragTweak* w = form->Field(latin1(f.name));
+            const TDragTweak* w = form->Field(f.nameText());
             EXPECT_EQ(QRect(w->mapTo(form->LayoutArea, QPoint(0, 0)), w->size()),
                       QRect(2 * (g.x + f.x), 2 * (g.y + f.y), 2 * f.width,
                             2 * ParameterMap::FieldHeight));

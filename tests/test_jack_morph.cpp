@@ -74,10 +74,10 @@ TEST_F(JackMorph, AFastDragWithTheLimitOnKeepsTheBudgetAndEndsAtTheLastPosition)
     });
 
     // From the sound now to a setup in which every field stands elsewhere, over all groups.
-    SetupFile::Values start{};
+    Sound start{};
     for (int f = 0; f < ParameterModel::Count; ++f)
         start[std::size_t(f)] = form->Model().value(f);
-    SetupFile::Values loud{};
+    Sound loud{};
     for (int f = 0; f < ParameterModel::Count; ++f)
         loud[std::size_t(f)] = start[std::size_t(f)] == 0 ? form->Model().itemCount(f) - 1 : 0;
     prompts.chosenFile = dir.filePath(QStringLiteral("loud.morvish"));

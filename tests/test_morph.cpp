@@ -46,7 +46,7 @@ TEST(Morph, WordListsAreTheListsOfNames) {
 // the midpoint rounds numbers and switches words, and only changed fields are sent.
 TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
     ParameterModel model;
-    Morph::Values first{}, last{};
+    Sound first{}, last{};
     for (int f = 0; f < ParameterModel::Count; ++f)
         last[std::size_t(f)] = model.itemCount(f) - 1;
     const Morph::Blend blend(model, Morph::OfValues("A", first), Morph::OfValues("B", last),
@@ -69,7 +69,7 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
     std::vector<int> sent = writes.fields();
     const std::vector<int> apart = [&] {
         std::vector<int> fields;
-        const auto layout = SetupFile::LayoutValues();
+        const auto layout = Sound::Layout();
         for (int f = 0; f < ParameterModel::Count; ++f)
             if (layout[std::size_t(f)] != 0)
                 fields.push_back(f);
@@ -95,7 +95,7 @@ TEST(Morph, AllGroupsFromEndToEndSendsOnlyWhatChanged) {
 TEST(Morph, TheSoundStandsAtTheNearestPositionThatGivesIt) {
     ParameterModel model;
     const int synth1 = groupNamed("er1synth1");
-    Morph::Values first{}, last{}, near{};
+    Sound first{}, last{}, near{};
     for (int f = 0; f < ParameterModel::Count; ++f) {
         last[std::size_t(f)] = model.itemCount(f) - 1;
         near[std::size_t(f)] = std::min(2, model.itemCount(f) - 1);
@@ -140,7 +140,7 @@ TEST(Morph, APatchMorphsAGroupOfItsKindOnly) {
     const auto fields = model.fieldsOf(synth3);
     std::vector<int> positions(fields.size(), 0x7F); // above short lists: clamped into them
     const QString patch = BuildPatchString(positions);
-    const Morph::Values now = SetupFile::LayoutValues();
+    const Sound now = Sound::Layout();
     const Morph::Blend blend(model, Morph::OfValues("the sound now", now),
                              Morph::OfPatch("\"loud\"", patch), synth3);
     const auto end = blend.At(100);

@@ -77,18 +77,17 @@ TEST(Mutation, KeepsWhatRandomKeepsAndMovesTheRest) {
     std::mt19937 random(11);
     int kept = 0;
     for (int group = 0; group < model.groupCount(); ++group) {
-        const Mutation::Values before = Mutation::ValuesOf(model, group);
-        const Mutation::Values after =
-            Mutation::Mutated(model, group, before, Amount::Much, random);
-        const auto fields = model.fieldsOf(group);
-        ASSERT_EQ(after.size(), fields.size());
-        for (std::size_t k = 0; k < fields.size(); ++k) {
-            SCOPED_TRACE(model.def(fields[k]).name.data());
-            if (model.def(fields[k]).keptByRandom) {
+        const Sound before = Sound::Of(model);
+        const Sound after = Mutation::Mutated(model, group, before, Amount::Much, random);
+        for (int field = 0; field < ParameterModel::Count; ++field) {
+            SCOPED_TRACE(model.def(field).name.data());
+            if (model.groupOf(field) != group) {
+                EXPECT_EQ(after[field], before[field]); // the other groups stay
+            } else if (model.def(field).keptByRandom) {
                 ++kept;
-                EXPECT_EQ(after[k], before[k]);
+                EXPECT_EQ(after[field], before[field]);
             } else {
-                EXPECT_NE(after[k], before[k]); // every list reaches one entry at Much
+                EXPECT_NE(after[field], before[field]); // every list reaches one entry at Much
             }
         }
     }
@@ -96,14 +95,13 @@ TEST(Mutation, KeepsWhatRandomKeepsAndMovesTheRest) {
 
     // At Slight the switches and the short lists stay; the long lists still move.
     const int synth = groupNamed("er1synth1");
-    const Mutation::Values before = Mutation::ValuesOf(model, synth);
-    const Mutation::Values after = Mutation::Mutated(model, synth, before, Amount::Slight, random);
-    const auto fields = model.fieldsOf(synth);
-    for (std::size_t k = 0; k < fields.size(); ++k)
-        EXPECT_EQ(after[k] != before[k],
-                  Mutation::Reach(model.itemCount(fields[k]), Amount::Slight) > 0 &&
-                      !model.def(fields[k]).keptByRandom)
-            << model.def(fields[k]).name.data();
+    const Sound before = Sound::Of(model);
+    const Sound after = Mutation::Mutated(model, synth, before, Amount::Slight, random);
+    for (const int field : model.fieldsOf(synth))
+        EXPECT_EQ(after[field] != before[field],
+                  Mutation::Reach(model.itemCount(field), Amount::Slight) > 0 &&
+                      !model.def(field).keptByRandom)
+            << model.def(field).name.data();
 }
 
 TEST(Mutation, ASeedGivesTheSameSequenceOfSounds) {
@@ -111,7 +109,7 @@ TEST(Mutation, ASeedGivesTheSameSequenceOfSounds) {
     const int part = groupNamed("ea1part1");
     auto run = [&](unsigned seed) {
         std::mt19937 random(seed);
-        std::vector<Mutation::Values> sounds{Mutation::ValuesOf(model, part)};
+        std::vector<Sound> sounds{Sound::Of(model)};
         for (int i = 0; i < 5; ++i)
             sounds.push_back(Mutation::Mutated(model, part, sounds.back(), Amount::Some, random));
         return sounds;
@@ -132,11 +130,10 @@ TEST(Mutation, TheCommandIsOneStepAndSendsWhatChangedInChildOrder) {
 
     std::mt19937 random(3);
     std::mt19937 same(3);
-    const Mutation::Values expected =
-        Mutation::Mutated(model, part, Mutation::ValuesOf(model, part), Amount::Some, same);
+    const Sound expected = Mutation::Mutated(model, part, Sound::Of(model), Amount::Some, same);
     Mutation::MutateGroup(model, part, Amount::Some, random);
     std::vector<int> sent = writes.fields();
-    EXPECT_EQ(Mutation::ValuesOf(model, part), expected);
+    EXPECT_EQ(Sound::Of(model), expected);
     ASSERT_EQ(steps.size(), 1u);
     EXPECT_EQ(steps[0].text, "Mutate EA-1 Part 1");
     std::vector<int> changed;

@@ -7,6 +7,7 @@
 #include "core/Morph.h"
 #include "core/Mutation.h"
 #include "core/SharedRandom.h"
+#include "core/Sound.h"
 #include "session/EditSession.h"
 
 #include <gtest/gtest.h>
@@ -144,10 +145,10 @@ TEST(Transmitter, EveryCommandSetsAllStopsSendingAndReportsOnce) {
         wire.session.Sender().Run(body);
     };
     const auto morph = [part](Wire& w, int percent) {
-        Morph::Values last{};
+        Sound last = Sound::Of(w.model());
         for (int f = 0; f < ParameterModel::Count; ++f)
-            last[std::size_t(f)] = w.model().itemCount(f) - 1;
-        const Morph::Blend blend(w.model(), Morph::OfValues("now", {}),
+            last[f] = w.model().itemCount(f) - 1;
+        const Morph::Blend blend(w.model(), Morph::OfValues("now", Sound{}),
                                  Morph::OfValues("last", last), part);
         w.session.Sender().Run([&] { blend.Apply(w.model(), percent); });
     };
@@ -176,11 +177,12 @@ TEST(Transmitter, EveryCommandSetsAllStopsSendingAndReportsOnce) {
         {"Morph", [&](Wire& w) { morph(w, 60); }},
         {"Explore preview and keep",
          [&](Wire& w) {
-             const auto before = Mutation::ValuesOf(w.model(), part);
+             const Sound before = Sound::Of(w.model());
              ExploreRounds rounds(w.model(), part, before, Mutation::Amount::Much, 3);
              run(w, [&] {
-                 ExploreRounds::Preview(w.model(), part, rounds.variant(0));
-                 ExploreRounds::Keep(w.model(), part, before, rounds.variant(1));
+                 ExploreRounds::Preview(w.model(), part, rounds.variant(0).group(part));
+                 ExploreRounds::Keep(w.model(), part, before.group(part),
+                                     rounds.variant(1).group(part));
              });
          }},
         {"Undo and redo",

@@ -30,9 +30,9 @@ QString ParseError(const QByteArray& text) {
     return {};
 }
 
-SetupFile::Values ExtremeValues(bool last) {
+Sound ExtremeValues(bool last) {
     const ParameterModel model;
-    SetupFile::Values values{};
+    Sound values{};
     for (int field = 0; field < ParameterModel::Count; ++field)
         values[std::size_t(field)] = last ? model.itemCount(field) - 1 : 0;
     return values;
@@ -40,7 +40,7 @@ SetupFile::Values ExtremeValues(bool last) {
 
 TEST(SetupFile, LayoutValuesAreTheWindowsValuesAtStart) {
     const ParameterModel model;
-    const SetupFile::Values layout = SetupFile::LayoutValues();
+    const Sound layout = Sound::Layout();
     for (int field = 0; field < ParameterModel::Count; ++field)
         EXPECT_EQ(layout[std::size_t(field)], model.value(field)) << field;
 }
@@ -50,14 +50,14 @@ TEST(SetupFile, EveryFieldAtItsFirstAndLastEntryComesBackThroughAFile) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("all.morvish"));
     for (const bool last : {false, true}) {
-        const SetupFile::Values values = ExtremeValues(last);
+        const Sound values = ExtremeValues(last);
         SetupFile::Save(path, values);
         EXPECT_EQ(SetupFile::Read(path), values) << (last ? "last" : "first");
     }
 }
 
 TEST(SetupFile, WritesTheFormatLineAndOneReadableLinePerFieldInWindowOrder) {
-    const QByteArray text = SetupFile::Write(SetupFile::LayoutValues());
+    const QByteArray text = SetupFile::Write(Sound::Layout());
     const QList<QByteArray> lines = text.split('\n');
     EXPECT_EQ(lines.first(), "Morvish pad setup 1.0");
     EXPECT_TRUE(text.endsWith('\n'));
@@ -75,10 +75,7 @@ TEST(SetupFile, EveryFieldHasANameOfItsOwn) {
     QSet<QString> names;
     for (int field = 0; field < ParameterModel::Count; ++field) {
         const auto& group = model.groupDef(model.groupOf(field));
-        names.insert(QString::fromLatin1(group.caption.data(), qsizetype(group.caption.size())) +
-                     QLatin1Char('/') +
-                     QString::fromLatin1(model.def(field).label.data(),
-                                         qsizetype(model.def(field).label.size())));
+        names.insert(group.captionText() + QLatin1Char('/') + model.def(field).labelText());
     }
     EXPECT_EQ(names.size(), ParameterModel::Count);
 }
@@ -94,8 +91,8 @@ TEST(SetupFile, ReadsByNameInAnyOrderPassesOverLaterNamesAndGivesUnnamedFieldsTh
                             "EA-1 Part 3 / future knob = 9000\n"
                             "ea-1 part 1 / Porta = 5\n"
                             "Tempo = fast\n";
-    const SetupFile::Values values = SetupFile::Parse(text, QStringLiteral("x"));
-    SetupFile::Values expected = SetupFile::LayoutValues();
+    const Sound values = SetupFile::Parse(text, QStringLiteral("x"));
+    Sound expected = Sound::Layout();
     expected[ParameterModel::Count - 1] = 2; // ER-1 EFX / delay type, the last field
     expected[3] = 3;                         // EA-1 Part 1 / osc 1
     EXPECT_EQ(values, expected);
@@ -104,15 +101,14 @@ TEST(SetupFile, ReadsByNameInAnyOrderPassesOverLaterNamesAndGivesUnnamedFieldsTh
 // A file of this version names only fields this program has; the last line may lack its
 // line break, as many editors save a file.
 TEST(SetupFile, ReadsAFileOfThisVersionWhoseLastLineHasNoLineBreak) {
-    SetupFile::Values expected = SetupFile::LayoutValues();
+    Sound expected = Sound::Layout();
     expected[3] = 3; // EA-1 Part 1 / osc 1
     for (const QByteArray& text :
          {QByteArray("Morvish pad setup 1.0\nEA-1 Part 1 / osc 1 = 3"),
           QByteArray("Morvish pad setup 1.0\r\nEA-1 Part 1 / osc 1 = 3\r"),
           QByteArray("Morvish pad setup 1.0\nEA-1 Part 1 / osc 1 = 3\n# end")})
         EXPECT_EQ(SetupFile::Parse(text, QStringLiteral("x")), expected) << text.constData();
-    EXPECT_EQ(SetupFile::Parse("Morvish pad setup 1.0", QStringLiteral("x")),
-              SetupFile::LayoutValues());
+    EXPECT_EQ(SetupFile::Parse("Morvish pad setup 1.0", QStringLiteral("x")), Sound::Layout());
     QByteArray written = SetupFile::Write(expected);
     written.chop(1);
     EXPECT_EQ(SetupFile::Parse(written, QStringLiteral("x")), expected);
@@ -198,7 +194,7 @@ TEST(SetupFile, RefusesAFileOverOneMegabyteUnparsed) {
     QTemporaryDir dir;
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("big.morvish"));
-    QByteArray text = SetupFile::Write(SetupFile::LayoutValues());
+    QByteArray text = SetupFile::Write(Sound::Layout());
     text += QByteArray(SetupFile::MaxBytes - text.size(), '\n');
     WriteAll(path, text);
     EXPECT_NO_THROW(SetupFile::Read(path));
@@ -218,7 +214,7 @@ TEST(SetupFile, AFailedSaveNamesTheFileAndKeepsTheOldOne) {
     ASSERT_TRUE(dir.isValid());
     const QString path = dir.filePath(QStringLiteral("missing/a.morvish"));
     try {
-        SetupFile::Save(path, SetupFile::LayoutValues());
+        SetupFile::Save(path, Sound::Layout());
         FAIL() << "saved into a missing folder";
     } catch (const EMorvishError& error) {
         EXPECT_TRUE(
