@@ -2,9 +2,9 @@
 // ties window. The rules (scaling, relative steps, pick-up, gestures) are ControllerPlay's.
 #include "Unit1.h"
 
-#include "app/ControllerTiesWindow.h"
 #include "app/DeviceBoxes.h"
 #include "app/MonitorTap.h"
+#include "controls/ControllerTiesWindow.h"
 #include "controls/ReaderNotice.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"

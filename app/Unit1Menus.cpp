@@ -3,10 +3,10 @@
 // settings and the help windows.
 #include "Unit1.h"
 
-#include "app/HelpWindows.h"
 #include "app/KeyboardReach.h"
-#include "app/MidiMonitor.h"
 #include "controls/EditHistory.h"
+#include "controls/HelpWindows.h"
+#include "controls/MidiMonitor.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"

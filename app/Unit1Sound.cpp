@@ -2,8 +2,8 @@
 // from the MIDI menu.
 #include "Unit1.h"
 
-#include "app/HelpWindows.h"
 #include "controls/EditHistory.h"
+#include "controls/HelpWindows.h"
 #include "controls/MorphWindow.h"
 #include "controls/TParamGroup.h"
 
