@@ -1,7 +1,6 @@
 #pragma once
 
 #include "core/CompareAB.h"
-#include "core/ControllerPlay.h"
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/LibraryQuestions.h"
@@ -16,6 +15,7 @@
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
+#include "session/ControllerSession.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -201,12 +201,11 @@ public:
     void ControllerInputMidiInput(TMidiInput* sender);
     // While Learn is on: arms `target` in place of running its command, and true.
     bool ArmInsteadOfRunning(const ControllerTies::Target& target);
-    ControllerPlay::Player& Controller() { return controller_; }
+    // A tiable command's menu item: arms it while Learn is on, runs it otherwise.
+    void RunOrArm(const ControllerTies::Target& target);
+    ControllerPlay::Player& Controller() { return controller_.Player(); }
     // "EA-1 Part 1 cutoff", "Reset EA-1 Part 1", "Switch A/B": what a tie moves or runs.
     QString TargetText(const ControllerTies::Target& target) const;
-    // Called when a controller tied to Switch A/B is pressed; that command's owner sets it.
-    // Its menu item arms it for learning through ArmInsteadOfRunning({SwitchAB}).
-    std::function<void()> tiedSwitchAB;
     QAction* ControllerAction = nullptr;
     QAction* LearnAction = nullptr;
     QAction* ControllerTiesAction = nullptr;
@@ -366,8 +365,7 @@ private:
     void armFocused();
     void showArmed();
     void controllerTiesChanged();
-    void endControllerGesture(int field);
-    void runTiedCommand(const ControllerTies::Target& target);
+    ControllerSession::Outlet controllerOutlet();
     void runGroupCommand(ControllerTies::TargetKind kind, TParamGroup* group);
     void restoreControllerTies();
     void storeControllerTies();
@@ -432,7 +430,8 @@ private:
     bool destroyed_ = false;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
-    ControllerPlay::Player controller_;
+    // Its ties and their player; what a tied command runs is set by the command's owner.
+    ControllerSession controller_{model_, controllerOutlet()};
     QElapsedTimer controllerClock_;
     // Tells a screen reader that Learn armed the focused field.
     ReaderNotice* learnNotice_ = nullptr;

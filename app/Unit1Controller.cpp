@@ -1,5 +1,6 @@
 // The hardware controller: its input port, learning a tie, what a tied control does, and the
-// ties window. The rules (scaling, relative steps, pick-up, gestures) are ControllerPlay's.
+// ties window. What a message does (the ties, the turn of a knob, the commands) is
+// ControllerSession's; the rules below it (scaling, relative steps, pick-up) ControllerPlay's.
 #include "Unit1.h"
 
 #include "app/DeviceBoxes.h"
@@ -12,6 +13,7 @@
 #include "core/HandlerErrors.h"
 #include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
+#include "core/TiableCommands.h"
 #include "midi/TMidiInput.h"
 
 #include <QAction>
@@ -32,9 +34,6 @@ using ControllerTies::TargetKind;
 namespace {
 
 constexpr const char* LearnText = "Learn";
-constexpr std::uint8_t ControlChange = 0xB0;
-constexpr int GestureMs = int(ControllerPlay::Gestures::GapMs);
-constexpr int RetryGestureMs = 5;
 
 } // namespace
 
@@ -74,20 +73,20 @@ void TForm1::buildControllerMenu(QMenu* midi) {
     layout->addWidget(close, 0, Qt::AlignRight);
 
     TiesWindow = new ControllerTiesWindow(
-        controller_.Ties(), [this](const Target& t) { return TargetText(t); },
+        Controller().Ties(), [this](const Target& t) { return TargetText(t); },
         [this] { controllerTiesChanged(); }, this);
 
     controllerGesture_ = new QTimer(this);
     controllerGesture_->setSingleShot(true);
     controllerGesture_->setTimerType(Qt::PreciseTimer);
-    connect(controllerGesture_, &QTimer::timeout, this, guarded([this] {
-                const int field = controller_.GestureEnded(controllerClock_.elapsed());
-                if (field >= 0)
-                    endControllerGesture(field);
-                else if (controller_.GestureOpen())
-                    controllerGesture_->start(RetryGestureMs); // woke a little early
-            }));
+    connect(controllerGesture_, &QTimer::timeout, this,
+            guarded([this] { controller_.Wake(controllerClock_.elapsed()); }));
     controllerClock_.start();
+    for (const auto kind : {TargetKind::GroupRandom, TargetKind::GroupSend, TargetKind::GroupReset})
+        controller_.SetRunner(kind, [this, kind](int index) {
+            if (index >= 0 && index < static_cast<int>(Groups.size()))
+                runGroupCommand(kind, Groups[std::size_t(index)]);
+        });
     learnNotice_ = new ReaderNotice(this);
 }
 
@@ -117,7 +116,7 @@ void TForm1::LearnClick(bool on) {
     if (on)
         armFocused();
     else
-        controller_.Disarm();
+        Controller().Disarm();
     // Switch A/B can be armed before a sound is held.
     SwitchABAction->setEnabled(on || Compare().Held());
     showArmed();
@@ -132,24 +131,31 @@ void TForm1::LearnClick(bool on) {
 bool TForm1::ArmInsteadOfRunning(const Target& target) {
     if (!LearnAction || !LearnAction->isChecked())
         return false;
-    controller_.Arm(target);
+    Controller().Arm(target);
     showArmed();
     return true;
+}
+
+void TForm1::RunOrArm(const Target& target) {
+    if (!ArmInsteadOfRunning(target))
+        controller_.Run(target);
 }
 
 void TForm1::armFocused() {
     if (!LearnAction || !LearnAction->isChecked())
         return;
     // A command armed from its menu item stays armed until it is tied or disarmed.
-    if (const auto armed = controller_.Armed(); armed && armed->kind != TargetKind::Field)
+    using TiableCommands::Learned;
+    if (const auto armed = Controller().Armed();
+        armed && TiableCommands::Of(armed->kind).learned == Learned::ByMenuItem)
         return;
     auto* focused = qobject_cast<TDragTweak*>(QApplication::focusWidget());
     if (TDragTweak* field = focused ? focused : lastField_)
-        controller_.Arm({TargetKind::Field, field->BoundField()});
+        Controller().Arm({TargetKind::Field, field->BoundField()});
 }
 
 void TForm1::showArmed() {
-    const auto armed = controller_.Armed();
+    const auto armed = Controller().Armed();
     for (TDragTweak* field : AllFields)
         field->SetArmed(armed && armed->kind == TargetKind::Field &&
                         armed->index == field->BoundField());
@@ -161,35 +167,29 @@ void TForm1::showArmed() {
 }
 
 QString TForm1::TargetText(const Target& target) const {
-    const auto groupTitle = [this](int index) {
-        return index >= 0 && index < static_cast<int>(Groups.size())
-                   ? Groups[std::size_t(index)]->title()
-                   : QString();
-    };
-    switch (target.kind) {
-    case TargetKind::Field:
-        return target.index >= 0 && target.index < static_cast<int>(AllFields.size())
-                   ? AllFields[std::size_t(target.index)]->accessibleName()
-                   : QString();
-    case TargetKind::GroupRandom:
-        return QStringLiteral("Random ") + groupTitle(target.index);
-    case TargetKind::GroupSend:
-        return QStringLiteral("Send ") + groupTitle(target.index);
-    case TargetKind::GroupReset:
-        return QStringLiteral("Reset ") + groupTitle(target.index);
-    case TargetKind::SwitchAB:
-        return QStringLiteral("Switch A/B");
-    }
-    return {};
+    return TiableCommands::Text(
+        target,
+        [this](int index) {
+            return index >= 0 && index < static_cast<int>(AllFields.size())
+                       ? AllFields[std::size_t(index)]->accessibleName()
+                       : QString();
+        },
+        [this](int index) {
+            return index >= 0 && index < static_cast<int>(Groups.size())
+                       ? Groups[std::size_t(index)]->title()
+                       : QString();
+        });
+}
+
+ControllerSession::Outlet TForm1::controllerOutlet() {
+    ControllerSession::Outlet outlet;
+    outlet.continuousFire = [this] { return contfire->isChecked(); };
+    outlet.send = [this](int field) { SendParameter(field); };
+    outlet.wakeIn = [this](int ms) { controllerGesture_->start(ms); };
+    return outlet;
 }
 
 void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
-    const auto valueOf = [this](int field) { return model_.value(field); };
-    const auto countOf = [this](int field) { return model_.itemCount(field); };
-    // A flood moves a field many times in one pass; it is sent once, at the end of the pass,
-    // with the value it has then.
-    std::vector<int> toSend;
-    bool learned = false;
     // As for the instruments' input: one pass takes what waits now, and gives the window back.
     for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
         const auto event = sender->GetMidiEvent();
@@ -197,60 +197,12 @@ void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
             break;
         if (controllerTap_)
             MonitorTap::Received(*event, controllerTap_);
-        if ((event->MidiMessage & 0xF0) != ControlChange)
-            continue;
-        const auto action = controller_.Feed(event->MidiMessage & 0x0F, event->Data1, event->Data2,
-                                             controllerClock_.elapsed(), valueOf, countOf);
-        using Kind = ControllerPlay::Action::Kind;
-        switch (action.kind) {
-        case Kind::Nothing:
-            break;
-        case Kind::Learned:
-            learned = true;
-            break;
-        case Kind::MoveField: {
-            if (action.endedField >= 0)
-                endControllerGesture(action.endedField);
-            const int field = action.target.index;
-            model_.beginEdit(field, !action.newGesture);
-            model_.set(field, action.value, ChangeOrigin::User);
-            if (contfire->isChecked() &&
-                std::find(toSend.begin(), toSend.end(), field) == toSend.end())
-                toSend.push_back(field);
-            controllerGesture_->start(GestureMs);
-            break;
-        }
-        case Kind::RunCommand:
-            runTiedCommand(action.target);
-            break;
-        }
+        controller_.Receive(*event, controllerClock_.elapsed());
     }
-    if (learned) {
+    if (controller_.EndPass()) {
         showArmed();
         controllerTiesChanged();
     }
-    for (const int field : toSend)
-        SendParameter(field);
-}
-
-void TForm1::endControllerGesture(int field) {
-    if (field < 0)
-        return;
-    model_.endEdit(field);
-    // Without Continuous Fire a turn of a knob is sent when it ends, as a drag on release.
-    if (!contfire->isChecked())
-        SendParameter(field);
-}
-
-void TForm1::runTiedCommand(const Target& target) {
-    if (target.kind == TargetKind::SwitchAB) {
-        if (tiedSwitchAB)
-            tiedSwitchAB();
-        return;
-    }
-    if (target.index < 0 || target.index >= static_cast<int>(Groups.size()))
-        return;
-    runGroupCommand(target.kind, Groups[std::size_t(target.index)]);
 }
 
 void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
@@ -258,7 +210,7 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
     const int index = groupIndexOf(group);
     switch (kind) {
     case TargetKind::GroupRandom: {
-        const ParameterModel::Transaction step(model_, QStringLiteral("Random ") + group->title());
+        const ParameterModel::Transaction step(model_, TiableCommands::Text(kind, group->title()));
         SharedRandom::reseedFromClock();
         GroupCommands::Random(model_, index, send);
         break;
@@ -267,7 +219,7 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
         GroupCommands::SendGroup(model_, index, send);
         break;
     case TargetKind::GroupReset: {
-        const ParameterModel::Transaction step(model_, QStringLiteral("Reset ") + group->title());
+        const ParameterModel::Transaction step(model_, TiableCommands::Text(kind, group->title()));
         GroupCommands::Reset(model_, index, send);
         break;
     }
@@ -278,7 +230,7 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
 }
 
 void TForm1::controllerTiesChanged() {
-    controller_.TiesChanged();
+    Controller().TiesChanged();
     // Written at once, so that a tie outlives the program ending otherwise than by closing.
     if (settingsStore)
         storeControllerTies();
@@ -298,8 +250,8 @@ ControllerTies::TieMap TForm1::storedControllerTies() const {
 
 void TForm1::restoreControllerTies() {
     tiesRead_ = storedControllerTies();
-    controller_.Ties() = tiesRead_;
-    controller_.TiesChanged();
+    Controller().Ties() = tiesRead_;
+    Controller().TiesChanged();
 }
 
 void TForm1::storeControllerTies() {
@@ -310,7 +262,7 @@ void TForm1::storeControllerTies() {
     const TieMap stored = storedControllerTies();
     settingsStore->WriteString(
         StoredSettings::KeyControllerTies,
-        TieMap::Merged(stored, tiesRead_, controller_.Ties())
+        TieMap::Merged(stored, tiesRead_, Controller().Ties())
             .Save(
                 [this](int field) {
                     const auto name = model_.def(field).name;

@@ -198,8 +198,8 @@ void TForm1::SendAllGroupsClick() {
 
 void TForm1::AllNotesOffClick() {
     // Escape while something is armed for learning disarms it, and only that.
-    if (controller_.Armed()) {
-        controller_.Disarm();
+    if (Controller().Armed()) {
+        Controller().Disarm();
         showArmed();
         return;
     }
