@@ -1,5 +1,6 @@
 #pragma once
 
+#include "controls/ControllerInputWindow.h"
 #include "core/CompareAB.h"
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
@@ -209,7 +210,7 @@ public:
     QAction* ControllerAction = nullptr;
     QAction* LearnAction = nullptr;
     QAction* ControllerTiesAction = nullptr;
-    QDialog* ControllerWindow = nullptr;
+    ControllerInputWindow* ControllerWindow = nullptr;
     QComboBox* controllerbox = nullptr;
     ControllerTiesWindow* TiesWindow = nullptr;
     // Made when a device is first chosen for it; null until then.

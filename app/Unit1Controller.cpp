@@ -5,6 +5,7 @@
 
 #include "app/DeviceBoxes.h"
 #include "app/MonitorTap.h"
+#include "controls/ControllerInputWindow.h"
 #include "controls/ControllerTiesWindow.h"
 #include "controls/ReaderNotice.h"
 #include "controls/TDragTweak.h"
@@ -20,13 +21,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QFormLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using ControllerTies::Target;
 using ControllerTies::TargetKind;
@@ -50,27 +46,10 @@ void TForm1::buildControllerMenu(QMenu* midi) {
     connect(ControllerTiesAction, &QAction::triggered, this,
             guarded([this] { ControllerTiesClick(); }));
 
-    ControllerWindow = new QDialog(this);
-    ControllerWindow->setObjectName(QStringLiteral("ControllerWindow"));
-    ControllerWindow->setWindowTitle(QStringLiteral("Controller"));
-    controllerbox = new QComboBox(ControllerWindow);
-    controllerbox->setObjectName(QStringLiteral("controllerbox"));
-    controllerbox->setAccessibleName(QStringLiteral("Controller input"));
-    controllerbox->setMinimumWidth(320);
+    ControllerWindow = new ControllerInputWindow(this);
+    controllerbox = ControllerWindow->InputBox;
     connect(controllerbox, &QComboBox::activated, this,
             guarded([this] { devices_->ControllerPicked(); }));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Controller &input:"), controllerbox);
-    auto* note = new QLabel(QStringLiteral("Its messages move the fields tied to its controls "
-                                           "(MIDI ▸ Learn) and go nowhere else."),
-                            ControllerWindow);
-    note->setWordWrap(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), ControllerWindow);
-    connect(close, &QPushButton::clicked, ControllerWindow, &QDialog::close);
-    auto* layout = new QVBoxLayout(ControllerWindow);
-    layout->addLayout(form);
-    layout->addWidget(note);
-    layout->addWidget(close, 0, Qt::AlignRight);
 
     TiesWindow = new ControllerTiesWindow(
         Controller().Ties(), [this](const Target& t) { return TargetText(t); },
