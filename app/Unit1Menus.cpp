@@ -3,9 +3,9 @@
 // settings and the help windows.
 #include "Unit1.h"
 
-#include "app/KeyboardReach.h"
 #include "controls/EditHistory.h"
 #include "controls/HelpWindows.h"
+#include "controls/KeyboardReach.h"
 #include "controls/MidiMonitor.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
@@ -166,7 +166,9 @@ void TForm1::buildMenuBar() {
     AboutAction = help->addAction(QStringLiteral("About"));
     connect(AboutAction, &QAction::triggered, this, guarded([this] { AboutClick(); }));
 
-    FieldKeys = new KeyboardReach(*this, edit);
+    FieldKeys = new KeyboardReach({this, MainMenu, AllNotesOffAction, &Groups,
+                                   [this] { return currentGroup; }, [this] { return PopupMenu1; }},
+                                  edit);
 }
 
 // ---------------------------------------------------------------- Edit
