@@ -1,6 +1,6 @@
 #pragma once
 
-#include "app/BoxPrompts.h"
+#include "controls/BoxPrompts.h"
 #include "core/ProgramName.h"
 
 #include <QApplication>

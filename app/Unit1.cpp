@@ -21,6 +21,7 @@
 #include "core/PatchString.h"
 #include "core/Prompts.h"
 #include "core/StoredSettings.h"
+#include "core/TiableCommands.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
@@ -121,10 +122,8 @@ void TForm1::FormDestroy() {
         ControllerInput1->Stop();
         ControllerInput1->Close();
     }
-    controller_.Disarm();
     // A turn of a knob still open ends as an edit; nothing more is sent while closing.
-    if (const int field = controller_.EndGesture(); field >= 0)
-        model_.endEdit(field);
+    controller_.Close();
     MidiPacer
         ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
     MidiOutput1->Close();
@@ -388,29 +387,24 @@ void TForm1::ea1part1MouseDown(TParamGroup* sender, TMouseButton, TShiftState, i
 
 void TForm1::PopupMenu1Popup() {
     const QString caption = currentGroup->title();
-    Random1->setText(QStringLiteral("Random ") + caption);
-    Sendback1->setText(QStringLiteral("Send ") + caption);
-    Reset1->setText(QStringLiteral("Reset ") + caption);
+    using ControllerTies::TargetKind;
+    Random1->setText(TiableCommands::Text(TargetKind::GroupRandom, caption));
+    Sendback1->setText(TiableCommands::Text(TargetKind::GroupSend, caption));
+    Reset1->setText(TiableCommands::Text(TargetKind::GroupReset, caption));
     showSoundDesignItems();
 }
 
 // With Learn on, the group commands' menu items arm the command for a tie instead.
 void TForm1::Random1Click() {
-    using ControllerTies::TargetKind;
-    if (!ArmInsteadOfRunning({TargetKind::GroupRandom, groupIndexOf(currentGroup)}))
-        runGroupCommand(TargetKind::GroupRandom, currentGroup);
+    RunOrArm({ControllerTies::TargetKind::GroupRandom, groupIndexOf(currentGroup)});
 }
 
 void TForm1::Sendback1Click() {
-    using ControllerTies::TargetKind;
-    if (!ArmInsteadOfRunning({TargetKind::GroupSend, groupIndexOf(currentGroup)}))
-        runGroupCommand(TargetKind::GroupSend, currentGroup);
+    RunOrArm({ControllerTies::TargetKind::GroupSend, groupIndexOf(currentGroup)});
 }
 
 void TForm1::Reset1Click() {
-    using ControllerTies::TargetKind;
-    if (!ArmInsteadOfRunning({TargetKind::GroupReset, groupIndexOf(currentGroup)}))
-        runGroupCommand(TargetKind::GroupReset, currentGroup);
+    RunOrArm({ControllerTies::TargetKind::GroupReset, groupIndexOf(currentGroup)});
 }
 
 // ---------------------------------------------------------------- patch library

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "controls/ControllerInputWindow.h"
 #include "core/CompareAB.h"
-#include "core/ControllerPlay.h"
 #include "core/HandlerErrors.h"
 #include "core/LibraryLocation.h"
 #include "core/LibraryQuestions.h"
@@ -18,6 +18,7 @@
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
 #include "session/Comparison.h"
+#include "session/ControllerSession.h"
 #include "session/EditSession.h"
 #include "session/SetupState.h"
 
@@ -205,16 +206,15 @@ public:
     void ControllerInputMidiInput(TMidiInput* sender);
     // While Learn is on: arms `target` in place of running its command, and true.
     bool ArmInsteadOfRunning(const ControllerTies::Target& target);
-    ControllerPlay::Player& Controller() { return controller_; }
+    // A tiable command's menu item: arms it while Learn is on, runs it otherwise.
+    void RunOrArm(const ControllerTies::Target& target);
+    ControllerPlay::Player& Controller() { return controller_.Player(); }
     // "EA-1 Part 1 cutoff", "Reset EA-1 Part 1", "Switch A/B": what a tie moves or runs.
     QString TargetText(const ControllerTies::Target& target) const;
-    // Called when a controller tied to Switch A/B is pressed; that command's owner sets it.
-    // Its menu item arms it for learning through ArmInsteadOfRunning({SwitchAB}).
-    std::function<void()> tiedSwitchAB;
     QAction* ControllerAction = nullptr;
     QAction* LearnAction = nullptr;
     QAction* ControllerTiesAction = nullptr;
-    QDialog* ControllerWindow = nullptr;
+    ControllerInputWindow* ControllerWindow = nullptr;
     QComboBox* controllerbox = nullptr;
     ControllerTiesWindow* TiesWindow = nullptr;
     // Made when a device is first chosen for it; null until then.
@@ -370,8 +370,7 @@ private:
     void armFocused();
     void showArmed();
     void controllerTiesChanged();
-    void endControllerGesture(int field);
-    void runTiedCommand(const ControllerTies::Target& target);
+    ControllerSession::Outlet controllerOutlet();
     void runGroupCommand(ControllerTies::TargetKind kind, TParamGroup* group);
     void restoreControllerTies();
     void storeControllerTies();
@@ -439,7 +438,8 @@ private:
     bool destroyed_ = false;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
-    ControllerPlay::Player controller_;
+    // Its ties and their player; what a tied command runs is set by the command's owner.
+    ControllerSession controller_{model_, session_.Sender(), controllerOutlet()};
     QElapsedTimer controllerClock_;
     // Tells a screen reader that Learn armed the focused field.
     ReaderNotice* learnNotice_ = nullptr;

@@ -1,10 +1,12 @@
 // The hardware controller: its input port, learning a tie, what a tied control does, and the
-// ties window. The rules (scaling, relative steps, pick-up, gestures) are ControllerPlay's.
+// ties window. What a message does (the ties, the turn of a knob, the commands) is
+// ControllerSession's; the rules below it (scaling, relative steps, pick-up) ControllerPlay's.
 #include "Unit1.h"
 
-#include "app/ControllerTiesWindow.h"
 #include "app/DeviceBoxes.h"
 #include "app/MonitorTap.h"
+#include "controls/ControllerInputWindow.h"
+#include "controls/ControllerTiesWindow.h"
 #include "controls/ReaderNotice.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -12,19 +14,15 @@
 #include "core/HandlerErrors.h"
 #include "core/SharedRandom.h"
 #include "core/StoredSettings.h"
+#include "core/TiableCommands.h"
 #include "midi/TMidiInput.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QDialog>
-#include <QFormLayout>
-#include <QLabel>
 #include <QMenu>
-#include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 using ControllerTies::Target;
 using ControllerTies::TargetKind;
@@ -32,9 +30,6 @@ using ControllerTies::TargetKind;
 namespace {
 
 constexpr const char* LearnText = "Learn";
-constexpr std::uint8_t ControlChange = 0xB0;
-constexpr int GestureMs = int(ControllerPlay::Gestures::GapMs);
-constexpr int RetryGestureMs = 5;
 
 } // namespace
 
@@ -51,43 +46,26 @@ void TForm1::buildControllerMenu(QMenu* midi) {
     connect(ControllerTiesAction, &QAction::triggered, this,
             guarded([this] { ControllerTiesClick(); }));
 
-    ControllerWindow = new QDialog(this);
-    ControllerWindow->setObjectName(QStringLiteral("ControllerWindow"));
-    ControllerWindow->setWindowTitle(QStringLiteral("Controller"));
-    controllerbox = new QComboBox(ControllerWindow);
-    controllerbox->setObjectName(QStringLiteral("controllerbox"));
-    controllerbox->setAccessibleName(QStringLiteral("Controller input"));
-    controllerbox->setMinimumWidth(320);
+    ControllerWindow = new ControllerInputWindow(this);
+    controllerbox = ControllerWindow->InputBox;
     connect(controllerbox, &QComboBox::activated, this,
             guarded([this] { devices_->ControllerPicked(); }));
-    auto* form = new QFormLayout;
-    form->addRow(QStringLiteral("Controller &input:"), controllerbox);
-    auto* note = new QLabel(QStringLiteral("Its messages move the fields tied to its controls "
-                                           "(MIDI ▸ Learn) and go nowhere else."),
-                            ControllerWindow);
-    note->setWordWrap(true);
-    auto* close = new QPushButton(QStringLiteral("Close"), ControllerWindow);
-    connect(close, &QPushButton::clicked, ControllerWindow, &QDialog::close);
-    auto* layout = new QVBoxLayout(ControllerWindow);
-    layout->addLayout(form);
-    layout->addWidget(note);
-    layout->addWidget(close, 0, Qt::AlignRight);
 
     TiesWindow = new ControllerTiesWindow(
-        controller_.Ties(), [this](const Target& t) { return TargetText(t); },
+        Controller().Ties(), [this](const Target& t) { return TargetText(t); },
         [this] { controllerTiesChanged(); }, this);
 
     controllerGesture_ = new QTimer(this);
     controllerGesture_->setSingleShot(true);
     controllerGesture_->setTimerType(Qt::PreciseTimer);
-    connect(controllerGesture_, &QTimer::timeout, this, guarded([this] {
-                const int field = controller_.GestureEnded(controllerClock_.elapsed());
-                if (field >= 0)
-                    endControllerGesture(field);
-                else if (controller_.GestureOpen())
-                    controllerGesture_->start(RetryGestureMs); // woke a little early
-            }));
+    connect(controllerGesture_, &QTimer::timeout, this,
+            guarded([this] { controller_.Wake(controllerClock_.elapsed()); }));
     controllerClock_.start();
+    for (const auto kind : {TargetKind::GroupRandom, TargetKind::GroupSend, TargetKind::GroupReset})
+        controller_.SetRunner(kind, [this, kind](int index) {
+            if (index >= 0 && index < static_cast<int>(Groups.size()))
+                runGroupCommand(kind, Groups[std::size_t(index)]);
+        });
     learnNotice_ = new ReaderNotice(this);
 }
 
@@ -117,7 +95,7 @@ void TForm1::LearnClick(bool on) {
     if (on)
         armFocused();
     else
-        controller_.Disarm();
+        Controller().Disarm();
     // Switch A/B can be armed before a sound is held.
     SwitchABAction->setEnabled(on || Compare().Held());
     showArmed();
@@ -132,24 +110,31 @@ void TForm1::LearnClick(bool on) {
 bool TForm1::ArmInsteadOfRunning(const Target& target) {
     if (!LearnAction || !LearnAction->isChecked())
         return false;
-    controller_.Arm(target);
+    Controller().Arm(target);
     showArmed();
     return true;
+}
+
+void TForm1::RunOrArm(const Target& target) {
+    if (!ArmInsteadOfRunning(target))
+        controller_.Run(target);
 }
 
 void TForm1::armFocused() {
     if (!LearnAction || !LearnAction->isChecked())
         return;
     // A command armed from its menu item stays armed until it is tied or disarmed.
-    if (const auto armed = controller_.Armed(); armed && armed->kind != TargetKind::Field)
+    using TiableCommands::Learned;
+    if (const auto armed = Controller().Armed();
+        armed && TiableCommands::Of(armed->kind).learned == Learned::ByMenuItem)
         return;
     auto* focused = qobject_cast<TDragTweak*>(QApplication::focusWidget());
     if (TDragTweak* field = focused ? focused : lastField_)
-        controller_.Arm({TargetKind::Field, field->BoundField()});
+        Controller().Arm({TargetKind::Field, field->BoundField()});
 }
 
 void TForm1::showArmed() {
-    const auto armed = controller_.Armed();
+    const auto armed = Controller().Armed();
     for (TDragTweak* field : AllFields)
         field->SetArmed(armed && armed->kind == TargetKind::Field &&
                         armed->index == field->BoundField());
@@ -161,35 +146,27 @@ void TForm1::showArmed() {
 }
 
 QString TForm1::TargetText(const Target& target) const {
-    const auto groupTitle = [this](int index) {
-        return index >= 0 && index < static_cast<int>(Groups.size())
-                   ? Groups[std::size_t(index)]->title()
-                   : QString();
-    };
-    switch (target.kind) {
-    case TargetKind::Field:
-        return target.index >= 0 && target.index < static_cast<int>(AllFields.size())
-                   ? AllFields[std::size_t(target.index)]->accessibleName()
-                   : QString();
-    case TargetKind::GroupRandom:
-        return QStringLiteral("Random ") + groupTitle(target.index);
-    case TargetKind::GroupSend:
-        return QStringLiteral("Send ") + groupTitle(target.index);
-    case TargetKind::GroupReset:
-        return QStringLiteral("Reset ") + groupTitle(target.index);
-    case TargetKind::SwitchAB:
-        return QStringLiteral("Switch A/B");
-    }
-    return {};
+    return TiableCommands::Text(
+        target,
+        [this](int index) {
+            return index >= 0 && index < static_cast<int>(AllFields.size())
+                       ? AllFields[std::size_t(index)]->accessibleName()
+                       : QString();
+        },
+        [this](int index) {
+            return index >= 0 && index < static_cast<int>(Groups.size())
+                       ? Groups[std::size_t(index)]->title()
+                       : QString();
+        });
+}
+
+ControllerSession::Outlet TForm1::controllerOutlet() {
+    ControllerSession::Outlet outlet;
+    outlet.wakeIn = [this](int ms) { controllerGesture_->start(ms); };
+    return outlet;
 }
 
 void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
-    const auto valueOf = [this](int field) { return model_.value(field); };
-    const auto countOf = [this](int field) { return model_.itemCount(field); };
-    // A flood moves a field many times in one pass; it is sent once, at the end of the pass,
-    // with the value it has then.
-    std::vector<int> toSend;
-    bool learned = false;
     // As for the instruments' input: one pass takes what waits now, and gives the window back.
     for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
         const auto event = sender->GetMidiEvent();
@@ -197,58 +174,12 @@ void TForm1::ControllerInputMidiInput(TMidiInput* sender) {
             break;
         if (controllerTap_)
             MonitorTap::Received(*event, controllerTap_);
-        if ((event->MidiMessage & 0xF0) != ControlChange)
-            continue;
-        const auto action = controller_.Feed(event->MidiMessage & 0x0F, event->Data1, event->Data2,
-                                             controllerClock_.elapsed(), valueOf, countOf);
-        using Kind = ControllerPlay::Action::Kind;
-        switch (action.kind) {
-        case Kind::Nothing:
-            break;
-        case Kind::Learned:
-            learned = true;
-            break;
-        case Kind::MoveField: {
-            if (action.endedField >= 0)
-                endControllerGesture(action.endedField);
-            const int field = action.target.index;
-            model_.beginEdit(field, !action.newGesture);
-            model_.set(field, action.value, ChangeOrigin::User);
-            if (session_.Sender().SendsWhileMoving() &&
-                std::find(toSend.begin(), toSend.end(), field) == toSend.end())
-                toSend.push_back(field);
-            controllerGesture_->start(GestureMs);
-            break;
-        }
-        case Kind::RunCommand:
-            runTiedCommand(action.target);
-            break;
-        }
+        controller_.Receive(*event, controllerClock_.elapsed());
     }
-    if (learned) {
+    if (controller_.EndPass()) {
         showArmed();
         controllerTiesChanged();
     }
-    for (const int field : toSend)
-        SendParameter(field);
-}
-
-void TForm1::endControllerGesture(int field) {
-    if (field < 0)
-        return;
-    model_.endEdit(field);
-    session_.Sender().TurnEnded(field);
-}
-
-void TForm1::runTiedCommand(const Target& target) {
-    if (target.kind == TargetKind::SwitchAB) {
-        if (tiedSwitchAB)
-            tiedSwitchAB();
-        return;
-    }
-    if (target.index < 0 || target.index >= static_cast<int>(Groups.size()))
-        return;
-    runGroupCommand(target.kind, Groups[std::size_t(target.index)]);
 }
 
 void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
@@ -256,7 +187,7 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
     const int index = groupIndexOf(group);
     switch (kind) {
     case TargetKind::GroupRandom: {
-        const ParameterModel::Transaction step(model_, QStringLiteral("Random ") + group->title());
+        const ParameterModel::Transaction step(model_, TiableCommands::Text(kind, group->title()));
         SharedRandom::reseedFromClock();
         sender.Run([&] { GroupCommands::Random(model_, index); });
         break;
@@ -265,7 +196,7 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
         sender.Run([&] { sender.SendGroup(index); });
         break;
     case TargetKind::GroupReset: {
-        const ParameterModel::Transaction step(model_, QStringLiteral("Reset ") + group->title());
+        const ParameterModel::Transaction step(model_, TiableCommands::Text(kind, group->title()));
         sender.Run([&] { GroupCommands::Reset(model_, index); });
         break;
     }
@@ -276,7 +207,7 @@ void TForm1::runGroupCommand(TargetKind kind, TParamGroup* group) {
 }
 
 void TForm1::controllerTiesChanged() {
-    controller_.TiesChanged();
+    Controller().TiesChanged();
     // Written at once, so that a tie outlives the program ending otherwise than by closing.
     if (settingsStore)
         storeControllerTies();
@@ -296,8 +227,8 @@ ControllerTies::TieMap TForm1::storedControllerTies() const {
 
 void TForm1::restoreControllerTies() {
     tiesRead_ = storedControllerTies();
-    controller_.Ties() = tiesRead_;
-    controller_.TiesChanged();
+    Controller().Ties() = tiesRead_;
+    Controller().TiesChanged();
 }
 
 void TForm1::storeControllerTies() {
@@ -308,7 +239,7 @@ void TForm1::storeControllerTies() {
     const TieMap stored = storedControllerTies();
     settingsStore->WriteString(
         StoredSettings::KeyControllerTies,
-        TieMap::Merged(stored, tiesRead_, controller_.Ties())
+        TieMap::Merged(stored, tiesRead_, Controller().Ties())
             .Save(
                 [this](int field) {
                     const auto name = model_.def(field).name;

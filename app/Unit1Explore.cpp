@@ -3,9 +3,9 @@
 // and its store of a round into the library.
 #include "Unit1.h"
 
-#include "app/HelpWindows.h"
 #include "controls/EditHistory.h"
 #include "controls/ExploreWindow.h"
+#include "controls/HelpWindows.h"
 #include "controls/TParamGroup.h"
 #include "core/Errors.h"
 #include "core/ExploreRounds.h"

@@ -2,10 +2,10 @@
 // layout, and the wiring of each control to its handler in Unit1.cpp.
 #include "Unit1.h"
 
-#include "app/BoxPrompts.h"
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
 #include "app/LayoutZoom.h"
+#include "controls/BoxPrompts.h"
 #include "controls/DropDownAccessible.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"

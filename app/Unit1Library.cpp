@@ -3,9 +3,9 @@
 // recall did.
 #include "Unit1.h"
 
-#include "app/HelpWindows.h"
-#include "app/LibraryBoxes.h"
 #include "controls/EditHistory.h"
+#include "controls/HelpWindows.h"
+#include "controls/LibraryBoxes.h"
 #include "controls/LibraryWindow.h"
 #include "controls/TParamGroup.h"
 #include "core/IniFile.h"

@@ -3,10 +3,10 @@
 // settings and the help windows.
 #include "Unit1.h"
 
-#include "app/HelpWindows.h"
-#include "app/KeyboardReach.h"
-#include "app/MidiMonitor.h"
 #include "controls/EditHistory.h"
+#include "controls/HelpWindows.h"
+#include "controls/KeyboardReach.h"
+#include "controls/MidiMonitor.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -166,7 +166,9 @@ void TForm1::buildMenuBar() {
     AboutAction = help->addAction(QStringLiteral("About"));
     connect(AboutAction, &QAction::triggered, this, guarded([this] { AboutClick(); }));
 
-    FieldKeys = new KeyboardReach(*this, edit);
+    FieldKeys = new KeyboardReach({this, MainMenu, AllNotesOffAction, &Groups,
+                                   [this] { return currentGroup; }, [this] { return PopupMenu1; }},
+                                  edit);
 }
 
 // ---------------------------------------------------------------- Edit
@@ -198,8 +200,8 @@ void TForm1::SendAllGroupsClick() {
 
 void TForm1::AllNotesOffClick() {
     // Escape while something is armed for learning disarms it, and only that.
-    if (controller_.Armed()) {
-        controller_.Disarm();
+    if (Controller().Armed()) {
+        Controller().Disarm();
         showArmed();
         return;
     }

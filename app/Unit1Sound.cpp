@@ -2,10 +2,11 @@
 // from the MIDI menu.
 #include "Unit1.h"
 
-#include "app/HelpWindows.h"
 #include "controls/EditHistory.h"
+#include "controls/HelpWindows.h"
 #include "controls/MorphWindow.h"
 #include "controls/TParamGroup.h"
+#include "core/TiableCommands.h"
 
 #include <QAction>
 #include <QMenu>
@@ -18,16 +19,15 @@ void TForm1::buildCompareMenu(QMenu* edit) {
     HoldAAction->setObjectName(QStringLiteral("HoldAAction"));
     HoldAAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(HoldAAction, &QAction::triggered, this, guarded([this] { HoldAClick(); }));
-    SwitchABAction = edit->addAction(QStringLiteral("Switch A/B"));
+    SwitchABAction = edit->addAction(TiableCommands::Text(ControllerTies::TargetKind::SwitchAB));
     SwitchABAction->setObjectName(QStringLiteral("SwitchABAction"));
     SwitchABAction->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_B));
     SwitchABAction->setEnabled(false); // until a sound is held
     connect(SwitchABAction, &QAction::triggered, this, guarded([this] {
                 // While Learn is on, the menu item arms Switch A/B for a controller's button.
-                if (!ArmInsteadOfRunning({ControllerTies::TargetKind::SwitchAB, 0}))
-                    SwitchABClick();
+                RunOrArm({ControllerTies::TargetKind::SwitchAB, 0});
             }));
-    tiedSwitchAB = [this] { SwitchABClick(); };
+    controller_.SetRunner(ControllerTies::TargetKind::SwitchAB, [this](int) { SwitchABClick(); });
 
     // "B" turns into "B (edited)" with the first change that makes B differ from A, and back.
     connect(&compare_, &Comparison::statusChanged, this, [this] { showSetupState(); });

@@ -8,9 +8,9 @@
 #include "EventGap.h"
 #include "WireBudget.h"
 
-#include "app/MidiMonitor.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "controls/MidiMonitor.h"
 #include "controls/TDragTweak.h"
 #include "core/OutputPacer.h"
 #include "core/ParameterMap.h"

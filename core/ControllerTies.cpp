@@ -1,5 +1,7 @@
 #include "ControllerTies.h"
 
+#include "core/TiableCommands.h"
+
 #include <QStringList>
 
 #include <algorithm>
@@ -8,15 +10,11 @@ namespace ControllerTies {
 
 namespace {
 
-struct KindWord {
-    TargetKind kind;
-    const char* word;
-};
-constexpr KindWord KindWords[] = {
-    {TargetKind::Field, "field"},       {TargetKind::GroupRandom, "random"},
-    {TargetKind::GroupSend, "send"},    {TargetKind::GroupReset, "reset"},
-    {TargetKind::SwitchAB, "switchab"},
-};
+using TiableCommands::Takes;
+
+QString wordOf(std::string_view word) {
+    return QString::fromLatin1(word.data(), qsizetype(word.size()));
+}
 
 struct ModeWord {
     Mode mode;
@@ -109,13 +107,11 @@ TieMap TieMap::Merged(const TieMap& stored, const TieMap& read, const TieMap& cu
 QString TieMap::Save(const NameOf& fieldName, const NameOf& groupName) const {
     QString text;
     for (const Tie& tie : ties_) {
-        QString target;
-        for (const auto& k : KindWords)
-            if (k.kind == tie.target.kind)
-                target = QLatin1String(k.word);
-        if (tie.target.kind == TargetKind::Field)
+        const auto& command = TiableCommands::Of(tie.target.kind);
+        QString target = wordOf(command.storedWord);
+        if (command.takes == Takes::Field)
             target += QLatin1Char(' ') + fieldName(tie.target.index);
-        else if (tie.target.kind != TargetKind::SwitchAB)
+        else if (command.takes == Takes::Group)
             target += QLatin1Char(' ') + groupName(tie.target.index);
         text += QStringLiteral("%1 %2 %3 %4\n")
                     .arg(tie.channel + 1)
@@ -135,19 +131,22 @@ TieMap TieMap::Load(const QString& text, const IndexOf& fieldNamed, const IndexO
         const auto channel = number(words[0], 1, 16);
         const auto controller = number(words[1], 0, 127);
         const auto mode = ModeNamed(words[2]);
-        const auto kind = std::find_if(std::begin(KindWords), std::end(KindWords),
-                                       [&](const KindWord& k) { return words[3] == k.word; });
-        if (!channel || !controller || !mode || kind == std::end(KindWords))
+        const auto& table = TiableCommands::Table;
+        const auto command =
+            std::find_if(table.begin(), table.end(), [&](const TiableCommands::Command& c) {
+                return words[3] == wordOf(c.storedWord);
+            });
+        if (!channel || !controller || !mode || command == table.end())
             continue;
-        Target target{kind->kind, 0};
-        if (kind->kind == TargetKind::SwitchAB) {
+        Target target{command->kind, 0};
+        if (command->takes == Takes::Nothing) {
             if (words.size() != 4)
                 continue;
         } else {
             if (words.size() != 5)
                 continue;
             target.index =
-                kind->kind == TargetKind::Field ? fieldNamed(words[4]) : groupNamed(words[4]);
+                command->takes == Takes::Field ? fieldNamed(words[4]) : groupNamed(words[4]);
             if (target.index < 0)
                 continue;
         }

@@ -1,4 +1,4 @@
-#include "app/BoxPrompts.h"
+#include "controls/BoxPrompts.h"
 #include "support/FormFixture.h"
 
 #include <QAbstractButton>

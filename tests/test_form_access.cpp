@@ -2,9 +2,9 @@
 // control, and the keys that reach the fields.
 #include "support/FormFixture.h"
 
-#include "app/HelpWindows.h"
-#include "app/KeyboardReach.h"
 #include "controls/EditHistory.h"
+#include "controls/HelpWindows.h"
+#include "controls/KeyboardReach.h"
 #include "controls/TShape.h"
 #include "core/ParameterMap.h"
 

@@ -1,7 +1,7 @@
 #include "support/EventWaits.h"
 #include "support/FormFixture.h"
 
-#include "app/MidiMonitor.h"
+#include "controls/MidiMonitor.h"
 #include "core/OutputPacer.h"
 #include "core/ParameterMap.h"
 #include "midi/PacedOutput.h"

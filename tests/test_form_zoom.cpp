@@ -1,8 +1,8 @@
 #include "support/FormFixture.h"
 #include "support/Mouse.h"
 
-#include "app/MidiMonitor.h"
 #include "controls/LibraryWindow.h"
+#include "controls/MidiMonitor.h"
 #include "core/ParameterMap.h"
 #include "core/Zoom.h"
 

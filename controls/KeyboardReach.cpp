@@ -1,6 +1,5 @@
 #include "KeyboardReach.h"
 
-#include "app/Unit1.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
 #include "core/ReadingOrder.h"
@@ -12,9 +11,11 @@
 #include <QMenuBar>
 
 #include <algorithm>
+#include <utility>
 
-KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu)
-    : QObject(&form), form_(form), menuBar_(form.MainMenu), allNotesOff_(form.AllNotesOffAction) {
+KeyboardReach::KeyboardReach(Window window, QMenu* menu)
+    : QObject(window.window), window_(std::move(window)), menuBar_(window_.menuBar),
+      allNotesOff_(window_.allNotesOff) {
     menu->addSeparator();
     NextGroupAction = menu->addAction(QStringLiteral("Go to fields / next group"));
     NextGroupAction->setObjectName(QStringLiteral("NextGroupAction"));
@@ -31,8 +32,11 @@ KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu)
         {QKeySequence(Qt::SHIFT | Qt::Key_F10), QKeySequence(Qt::Key_Menu)});
     connect(GroupMenuAction, &QAction::triggered, this, [this] { OpenGroupMenu(); });
 
-    for (TDragTweak* field : form.AllFields)
-        field->OnFocusStep = [this](TDragTweak* sender, int step) { FocusNextField(sender, step); };
+    for (TParamGroup* group : *window_.groups)
+        for (TDragTweak* field : group->Fields)
+            field->OnFocusStep = [this](TDragTweak* sender, int step) {
+                FocusNextField(sender, step);
+            };
     menuBar_->installEventFilter(this);
     for (QAction* title : menuBar_->actions())
         if (QMenu* barMenu = title->menu())
@@ -40,7 +44,7 @@ KeyboardReach::KeyboardReach(TForm1& form, QMenu* menu)
     // The bar takes the keyboard when a menu opens from it by a key (Alt and a letter) and
     // gives it back when it leaves its keyboard state; this is the control it gives it to.
     connect(qApp, &QApplication::focusChanged, this, [this](QWidget* old, QWidget* now) {
-        if (now == menuBar_ && old && old != menuBar_ && old->window() == &form_)
+        if (now == menuBar_ && old && old != menuBar_ && old->window() == window_.window)
             beforeBar_ = old;
     });
 }
@@ -63,12 +67,13 @@ void KeyboardReach::focus(TDragTweak* field) {
 }
 
 void KeyboardReach::FocusGroup(int step) {
-    const auto& groups = form_.Groups;
+    const auto& groups = *window_.groups;
     if (groups.empty())
         return;
     auto* field = qobject_cast<TDragTweak*>(QApplication::focusWidget());
-    const bool inFields = field && field->window() == &form_;
-    TParamGroup* from = form_.currentGroup ? form_.currentGroup : groups.front();
+    const bool inFields = field && field->window() == window_.window;
+    TParamGroup* const current = window_.currentGroup();
+    TParamGroup* from = current ? current : groups.front();
     if (inFields)
         from = qobject_cast<TParamGroup*>(field->parentWidget());
     const auto at = std::find(groups.begin(), groups.end(), from);
@@ -88,14 +93,15 @@ void KeyboardReach::FocusGroup(int step) {
 }
 
 void KeyboardReach::OpenGroupMenu() {
-    if (!form_.currentGroup || !form_.PopupMenu1)
+    TParamGroup* const current = window_.currentGroup();
+    QMenu* const groupMenu = window_.groupMenu();
+    if (!current || !groupMenu)
         return;
     // Below the focused field, or the current group's caption when no field has the focus.
     auto* field = qobject_cast<TDragTweak*>(QApplication::focusWidget());
-    const QWidget* at = field && field->parentWidget() == form_.currentGroup
-                            ? static_cast<QWidget*>(field)
-                            : form_.currentGroup;
-    form_.PopupMenu1->popup(at->mapToGlobal(QPoint(0, at->height())));
+    const QWidget* at =
+        field && field->parentWidget() == current ? static_cast<QWidget*>(field) : current;
+    groupMenu->popup(at->mapToGlobal(QPoint(0, at->height())));
 }
 
 std::vector<TDragTweak*> KeyboardReach::readingOrder() const {
@@ -103,8 +109,9 @@ std::vector<TDragTweak*> KeyboardReach::readingOrder() const {
     // order with them.
     std::vector<TDragTweak*> fields;
     std::vector<ReadingOrder::Box> boxes;
-    for (std::size_t group = 0; group < form_.Groups.size(); ++group) {
-        for (TDragTweak* field : form_.Groups[group]->Fields) {
+    const auto& groups = *window_.groups;
+    for (std::size_t group = 0; group < groups.size(); ++group) {
+        for (TDragTweak* field : groups[group]->Fields) {
             fields.push_back(field);
             boxes.push_back({static_cast<int>(group), field->geometry()});
         }

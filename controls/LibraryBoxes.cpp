@@ -1,6 +1,6 @@
 #include "LibraryBoxes.h"
 
-#include "app/BoxPrompts.h"
+#include "controls/BoxPrompts.h"
 #include "core/ProgramName.h"
 
 #include <QCheckBox>

@@ -5,12 +5,13 @@
 #include <QPointer>
 #include <QWidget>
 
+#include <functional>
 #include <vector>
 
 class QMenu;
 class QMenuBar;
 class TDragTweak;
-class TForm1;
+class TParamGroup;
 
 // The keys that reach the fields without the mouse and without a note key: F6 moves the focus
 // into the fields (the current group's first field as it reads; from a field, the next
@@ -23,8 +24,18 @@ class TForm1;
 class KeyboardReach : public QObject {
     Q_OBJECT
 public:
-    // Adds its commands to `menu`; the window's menu bar and All notes off must exist.
-    KeyboardReach(TForm1& form, QMenu* menu);
+    // What the keys reach in the window that builds this.
+    struct Window {
+        QWidget* window;
+        QMenuBar* menuBar;
+        QAction* allNotesOff;
+        const std::vector<TParamGroup*>* groups; // as they stand in the window
+        std::function<TParamGroup*()> currentGroup;
+        std::function<QMenu*()> groupMenu;
+    };
+    // Adds its commands to `menu`; the window's menu bar, All notes off and its fields must
+    // exist.
+    KeyboardReach(Window window, QMenu* menu);
 
     QAction* NextGroupAction = nullptr;
     QAction* PreviousGroupAction = nullptr;
@@ -49,7 +60,7 @@ private:
     // Every field, group by group, each group's rows from the top and each row from the left.
     std::vector<TDragTweak*> readingOrder() const;
 
-    TForm1& form_;
+    Window window_;
     QMenuBar* menuBar_;
     QPointer<QAction> allNotesOff_;
     QPointer<QWidget> beforeBar_; // the control that had the keyboard when the bar took it
