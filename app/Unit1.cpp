@@ -100,7 +100,7 @@ void TForm1::FormCreate() {
     currentGroup = Groups.front();
     showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
     showHints_ = showhint1->isChecked();
-    restoreRecentSetups();
+    setups_.UseStore(settingsStore.get());
 }
 
 void TForm1::FormDestroy() {
@@ -108,6 +108,7 @@ void TForm1::FormDestroy() {
     if (destroyed_)
         return;
     destroyed_ = true;
+    setups_.UseStore(nullptr);
     if (Morpher)
         Morpher->EndStep(); // a morph's open step ends while the model is there
     if (libraryRead_.valid())

@@ -20,6 +20,7 @@
 #include "session/Comparison.h"
 #include "session/ControllerSession.h"
 #include "session/EditSession.h"
+#include "session/SetupCommands.h"
 #include "session/SetupState.h"
 
 #include <QColor>
@@ -243,7 +244,7 @@ public:
     QString SetupPath() const { return setup_.Path(); }
     // Whether a setup file is in use and the values differ from it.
     bool SetupModified() const { return setup_.Modified(); }
-    QStringList RecentSetups() const { return recentSetups_; }
+    QStringList RecentSetups() const { return setups_.Recent(); }
 
     // Components, named as the window's layout names them.
     QComboBox* outbox = nullptr;
@@ -354,15 +355,8 @@ private:
     void restoreZoom();
     int applyZoom(int percent);
     void showZoomLimit();
-    bool askToSaveChanges();
-    void openSetupFile(const QString& fileName);
-    void saveTo(const QString& fileName);
+    SetupCommands::Hooks setupHooks();
     void showSetupState();
-    void restoreRecentSetups();
-    void takeStoredRecent();
-    void rememberRecent(const QString& fileName);
-    void forgetRecent(const QString& fileName);
-    void showRecentSetups();
     void tapMonitor(bool shown);
     void buildLibraryMenu(QMenuBar* bar);
     void buildControllerMenu(QMenu* midi);
@@ -447,7 +441,8 @@ private:
     TDragTweak* lastField_ = nullptr;     // focused or pressed last
     // The setup file in use and whether the sound differs from it.
     SetupState setup_{model_};
-    QStringList recentSetups_;
+    // The File menu's commands and the recent setups.
+    SetupCommands setups_{setup_, *prompts_, setupHooks()};
     // The test note sounding, if any: its channel index and note.
     struct TestNote {
         int channel = -1;
