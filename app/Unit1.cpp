@@ -42,10 +42,6 @@
 
 namespace {
 
-constexpr const char* PatchSection = LibraryStore::Section;
-constexpr const char* OverwriteQuestion = " already exists. Do you want to overwrite?";
-constexpr const char* TypeNameToStore = "Type a name to store.";
-constexpr const char* PickNameToRecall = "Pick a name from the list to recall it.";
 constexpr const char* SettingsNotSaved =
     "The settings could not be saved to %1; the next start uses the ones saved before";
 
@@ -416,60 +412,21 @@ void TForm1::LoadPatchNames() {
 }
 
 bool TForm1::StorePatch(QComboBox* nameBox, TParamGroup* group) {
-    takeLibrary();
-    const QString name = nameBox->currentText();
-    if (const QString problem = PatchNameProblem(name); !problem.isEmpty())
-        throw EMorvishError(problem.toStdString());
-
-    // The values as they stand when the store writes: the instruments may move fields while
-    // the overwrite question is open.
-    auto patch = [this, group] { return GroupCommands::PatchOf(model_, groupIndexOf(group)); };
-    // The question goes by what the file holds now: another instance may have stored the
-    // name since this one read its list.
-    const LibraryStore::Result result = LibraryStore::Store(*libraryFile, name, patch, [&] {
-        // A change of the file while the question is open is taken in after it.
-        const LibraryWatcher::Hold hold(libraryWatcher_);
-        return prompts_->AskUser(name + QLatin1String(OverwriteQuestion), 1);
-    });
-    // The list shows what the file holds now: the stored name and whatever another instance
-    // stored meanwhile.
-    libraryWatcher_->checkNow(true);
-    return result.stored;
+    takeLibrary(); // the box shows the library's names before its text is read
+    return library_.Store(nameBox->currentText(), groupIndexOf(group));
 }
 
 bool TForm1::RecallPatch(const QString& name, TParamGroup* group) {
-    if (name.isEmpty())
-        return false; // no entry picked: nothing is found
-    const QString value = libraryFile->ReadString(QLatin1String(PatchSection), name, QString());
-    session_.Sender().Run([&] { GroupCommands::Recall(model_, groupIndexOf(group), value); });
-    return !value.isEmpty();
+    return library_.Recall(name, groupIndexOf(group));
 }
 
 void TForm1::StoreClick(TParamGroup* group) {
-    if (ea1synth12->currentText().isEmpty()) {
-        sayLibrary(QLatin1String(TypeNameToStore));
-        return;
-    }
-    const QString name = ea1synth12->currentText();
-    bool stored = false;
-    try {
-        stored = StorePatch(ea1synth12, group);
-    } catch (const std::exception& error) {
-        // The status line says so too, or it would go on with the last recall's text.
-        sayLibrary(Prompts::WithFullStop(QStringLiteral("\"%1\" was not stored: %2")
-                                             .arg(name, QString::fromUtf8(error.what()))));
-        throw;
-    }
-    sayLibrary(stored ? QStringLiteral("Stored \"%1\" from %2.").arg(name, group->title())
-                      : QStringLiteral("\"%1\" was not stored.").arg(name));
+    library_.StoreNamed(ea1synth12->currentText(), groupIndexOf(group));
 }
 
 void TForm1::RecallClick(TParamGroup* group) {
     takeLibrary();
     const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
-    if (ea1synth12->currentText().isEmpty() || selected < 0) {
-        sayLibrary(QLatin1String(PickNameToRecall));
-        return;
-    }
-    RecallNamed(ea1synth12->itemText(selected), group);
+    const bool picked = !ea1synth12->currentText().isEmpty() && selected >= 0;
+    library_.RecallPicked(picked ? ea1synth12->itemText(selected) : QString(), groupIndexOf(group));
 }

@@ -20,6 +20,7 @@
 #include "session/Comparison.h"
 #include "session/ControllerSession.h"
 #include "session/EditSession.h"
+#include "session/LibraryCommands.h"
 #include "session/SetupCommands.h"
 #include "session/SetupState.h"
 
@@ -342,7 +343,6 @@ private:
     void rememberMutateAmount(Mutation::Amount amount);
     void restoreMutateAmount();
     void stopTestNote();
-    PatchLibrary::MergeResult storeRound(const std::vector<PatchLibrary::Patch>& patches);
     void buildMenuBar();
     void restoreKeyboardSettings();
     void showKeyboardState();
@@ -413,6 +413,11 @@ private:
         QString typed, picked;
         bool signalsWereBlocked = false;
     } nameBoxChoice_;
+    // Store and recall by name, and what the status line says of them.
+    LibraryCommands library_{model_, session_.Sender(), *prompts_,
+                             {[this] { takeLibrary(); }, [this](const QString& text) {
+                                  sayLibrary(text);
+                              }}};
     std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;

@@ -153,7 +153,7 @@ void TForm1::ExploreClick() {
         return text;
     };
     hooks.store = [this](const std::vector<PatchLibrary::Patch>& patches) {
-        return storeRound(patches);
+        return library_.StoreRound(patches, *libraryQuestions_);
     };
     Explorer =
         new ExploreWindow(std::move(rounds), group->title(), *prompts_, std::move(hooks), this);
@@ -190,16 +190,3 @@ void TForm1::stopTestNote() {
         engine.SendShort(0x80 + note.channel, note.note, 0);
 }
 
-PatchLibrary::MergeResult TForm1::storeRound(const std::vector<PatchLibrary::Patch>& patches) {
-    takeLibrary();
-    for (const PatchLibrary::Patch& patch : patches)
-        if (const QString problem = PatchNameProblem(patch.name); !problem.isEmpty())
-            throw EMorvishError(problem.toStdString());
-    PatchLibrary::MergeResult result =
-        LibraryStore::Merge(LibraryPath(), patches, [this](const QString&, const QString& held) {
-            const LibraryWatcher::Hold hold(libraryWatcher_);
-            return libraryQuestions_->AskClash(held, QString());
-        });
-    libraryWatcher_->checkNow(true);
-    return result;
-}

@@ -64,6 +64,7 @@ void TForm1::startLibraryWatch() {
 
     libraryWatcher_ = new LibraryWatcher(LibraryPath(), this);
     connect(libraryWatcher_, &LibraryWatcher::changed, this, &TForm1::libraryChanged);
+    library_.Use(*libraryFile, *libraryWatcher_);
     const QByteArray bytes = libraryWatcher_->bytes();
     if (bytes.size() <= LibraryReadAtOnce) {
         patches_->setFile(bytes);
@@ -154,14 +155,7 @@ void TForm1::ManageLibraryClick() {
 }
 
 void TForm1::RecallNamed(const QString& name, TParamGroup* group) {
-    bool found = false;
-    {
-        const ParameterModel::Transaction step(
-            model_, QStringLiteral("Recall %1 into %2").arg(name, group->title()));
-        found = RecallPatch(name, group);
-    }
-    sayLibrary(found ? QStringLiteral("Recalled \"%1\" into %2.").arg(name, group->title())
-                     : QStringLiteral("The library holds no patch \"%1\".").arg(name));
+    library_.RecallNamed(name, groupIndexOf(group));
 }
 
 void TForm1::sayLibrary(const QString& text) {
