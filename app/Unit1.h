@@ -414,10 +414,11 @@ private:
         bool signalsWereBlocked = false;
     } nameBoxChoice_;
     // Store and recall by name, and what the status line says of them.
-    LibraryCommands library_{model_, session_.Sender(), *prompts_,
-                             {[this] { takeLibrary(); }, [this](const QString& text) {
-                                  sayLibrary(text);
-                              }}};
+    LibraryCommands library_{
+        model_,
+        session_.Sender(),
+        *prompts_,
+        {[this] { takeLibrary(); }, [this](const QString& text) { sayLibrary(text); }}};
     std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;

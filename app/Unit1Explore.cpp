@@ -189,4 +189,3 @@ void TForm1::stopTestNote() {
     if (note.channel >= 0)
         engine.SendShort(0x80 + note.channel, note.note, 0);
 }
-

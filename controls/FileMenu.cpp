@@ -22,10 +22,10 @@ QAction* addItem(QMenu* menu, const char* text, const QKeySequence& shortcut, QO
 FileMenu::Items FileMenu::Build(QMenuBar* bar, QObject* context, const Commands& commands) {
     Items items;
     QMenu* file = bar->addMenu(QStringLiteral("&File"));
-    items.New = addItem(file, "New", QKeySequence(Qt::CTRL | Qt::Key_N), context,
-                        commands.newSetup);
-    items.Open = addItem(file, "Open...", QKeySequence(Qt::CTRL | Qt::Key_O), context,
-                         commands.open);
+    items.New =
+        addItem(file, "New", QKeySequence(Qt::CTRL | Qt::Key_N), context, commands.newSetup);
+    items.Open =
+        addItem(file, "Open...", QKeySequence(Qt::CTRL | Qt::Key_O), context, commands.open);
     items.Recent = file->addMenu(QStringLiteral("Open Recent"));
     items.Recent->setObjectName(QStringLiteral("RecentMenu"));
     // A fixed set of items, named and shown as the list changes: an item is never deleted

@@ -42,8 +42,11 @@ protected:
     RecordingPrompts prompts;
     QStringList said; // the status line's texts, in order
     int takes = 0;    // how often the names were taken in
-    LibraryCommands library{model, session.Sender(), prompts,
-                            {[this] { ++takes; }, [this](const QString& text) { said.append(text); }}};
+    LibraryCommands library{
+        model,
+        session.Sender(),
+        prompts,
+        {[this] { ++takes; }, [this](const QString& text) { said.append(text); }}};
     IniFile file{path};
     LibraryWatcher watcher{path};
 };
@@ -125,8 +128,9 @@ TEST_F(LibraryCommandsTest, ANameThatCannotBeStoredSaysWhy) {
     const QString name = QStringLiteral("a=b");
     EXPECT_THROW(library.StoreNamed(name, 0), EMorvishError);
     ASSERT_EQ(said.size(), 1);
-    EXPECT_EQ(said.front(), Prompts::WithFullStop(QStringLiteral("\"a=b\" was not stored: %1")
-                                                      .arg(PatchNameProblem(name))));
+    EXPECT_EQ(said.front(),
+              Prompts::WithFullStop(
+                  QStringLiteral("\"a=b\" was not stored: %1").arg(PatchNameProblem(name))));
     EXPECT_FALSE(QFile::exists(path));
 }
 

@@ -41,11 +41,11 @@ protected:
     SetupState setup{model};
     RecordingPrompts prompts;
     std::vector<std::string> hooks; // the hooks called, in order
-    SetupCommands commands{setup, prompts,
-                           {[this] { hooks.push_back("before"); },
-                            [this] { hooks.push_back("file"); },
-                            [this] { hooks.push_back("opened"); },
-                            [this] { hooks.push_back("recent"); }}};
+    SetupCommands commands{
+        setup,
+        prompts,
+        {[this] { hooks.push_back("before"); }, [this] { hooks.push_back("file"); },
+         [this] { hooks.push_back("opened"); }, [this] { hooks.push_back("recent"); }}};
 };
 
 // New over a modified setup, by the answer to "Save changes to a.morvish?": whether New went
@@ -101,9 +101,11 @@ TEST_F(SetupCommandsTest, TheChooserStartsAtTheFileInUseAndACancelChangesNothing
     commands.Open();
     EXPECT_TRUE(commands.SaveAs());
     ASSERT_EQ(prompts.fileChoices.size(), 5u);
-    const std::pair<bool, QString> offered[] = {
-        {true, QStringLiteral("untitled.morvish")}, {true, QStringLiteral("untitled.morvish")},
-        {false, QString()}, {false, QString()}, {true, file}};
+    const std::pair<bool, QString> offered[] = {{true, QStringLiteral("untitled.morvish")},
+                                                {true, QStringLiteral("untitled.morvish")},
+                                                {false, QString()},
+                                                {false, QString()},
+                                                {true, file}};
     for (std::size_t i = 0; i < std::size(offered); ++i) {
         EXPECT_EQ(prompts.fileChoices[i].forSaving, offered[i].first) << i;
         EXPECT_EQ(prompts.fileChoices[i].suggested, offered[i].second) << i;
@@ -158,7 +160,8 @@ TEST_F(SetupCommandsTest, TheRecentListKeepsTheLatestEightInTheSettings) {
               QStringList{QStringLiteral("The setup %1 is no longer there; it is taken off the "
                                          "recent setups.")
                               .arg(SetupFile::ShownPath(files[9]))});
-    EXPECT_TRUE(std::all_of(hooks.begin(), hooks.end(), [](auto& hook) { return hook == "recent"; }));
+    EXPECT_TRUE(
+        std::all_of(hooks.begin(), hooks.end(), [](auto& hook) { return hook == "recent"; }));
     EXPECT_EQ(setup.Path(), QFileInfo(prompts.chosenFile).absoluteFilePath());
 
     // Once the settings are written for the last time, the list changes no more of them.
