@@ -21,6 +21,7 @@
 #include "session/ControllerSession.h"
 #include "session/EditSession.h"
 #include "session/LibraryCommands.h"
+#include "session/NoteCommands.h"
 #include "session/SetupCommands.h"
 #include "session/SetupState.h"
 
@@ -134,7 +135,7 @@ public:
     Mutation::Amount MutateAmount() const { return session_.MutateAmount(); }
     // A short note on the group's channel: the note the Z key plays, at the keyboard's velocity.
     void PlayTestNote(TParamGroup* group);
-    static constexpr int TestNoteMs = 400;
+    static constexpr int TestNoteMs = NoteCommands::TestNoteMs;
     QAction* MutateAgain1 = nullptr;     // "Mutate <caption> (Some)"
     QMenu* MutateBy1 = nullptr;          // "Mutate by" ▸ the amounts
     std::vector<QAction*> MutateActions; // in that submenu, by amount
@@ -342,7 +343,6 @@ private:
     void showSoundDesignItems();
     void rememberMutateAmount(Mutation::Amount amount);
     void restoreMutateAmount();
-    void stopTestNote();
     void buildMenuBar();
     void restoreKeyboardSettings();
     void showKeyboardState();
@@ -449,12 +449,10 @@ private:
     SetupState setup_{model_};
     // The File menu's commands and the recent setups.
     SetupCommands setups_{setup_, *prompts_, setupHooks()};
-    // The test note sounding, if any: its channel index and note.
-    struct TestNote {
-        int channel = -1;
-        int note = 0;
-    } testNote_;
-    QTimer* testNoteTimer_ = nullptr;
+    // All notes off and the test note, straight to the paced output.
+    NoteCommands notes_{
+        [this](int status, int data1, int data2) { engine.SendShort(status, data1, data2); },
+        [this](const std::function<void()>& stop) { HandlerErrors::Guard(*prompts_, stop); }};
     // Compare A/B's other sound.
     Comparison compare_{model_};
 };

@@ -20,10 +20,8 @@
 #include <QComboBox>
 #include <QListWidget>
 #include <QMenu>
-#include <QTimer>
 #include <QUndoStack>
 
-#include <algorithm>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -168,24 +166,6 @@ void TForm1::ExploreClick() {
 }
 
 void TForm1::PlayTestNote(TParamGroup* group) {
-    stopTestNote();
-    if (!testNoteTimer_) {
-        testNoteTimer_ = new QTimer(this);
-        testNoteTimer_->setSingleShot(true);
-        connect(testNoteTimer_, &QTimer::timeout, this, guarded([this] { stopTestNote(); }));
-    }
-    const int channelIndex = session_.PartChannels().of(group->Def());
-    const int note = std::clamp(engine.Octave * 12 + engine.Transpose(), 0, 127);
-    // Recorded first, so that a send failing part way still ends with a note-off.
-    testNote_ = {channelIndex, note};
-    testNoteTimer_->start(TestNoteMs);
-    engine.SendShort(0x90 + channelIndex, note, engine.Velocity);
-}
-
-void TForm1::stopTestNote() {
-    if (testNoteTimer_)
-        testNoteTimer_->stop();
-    const TestNote note = std::exchange(testNote_, {});
-    if (note.channel >= 0)
-        engine.SendShort(0x80 + note.channel, note.note, 0);
+    notes_.PlayTestNote(session_.PartChannels().of(group->Def()),
+                        engine.Octave * 12 + engine.Transpose(), engine.Velocity);
 }

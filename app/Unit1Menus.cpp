@@ -10,7 +10,6 @@
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
-#include "core/AllNotesOff.h"
 #include "core/GroupCommands.h"
 #include "core/HandlerErrors.h"
 #include "core/ProgramName.h"
@@ -31,7 +30,6 @@
 #include <QVBoxLayout>
 
 #include <cstdlib>
-#include <exception>
 #include <utility>
 
 namespace {
@@ -206,22 +204,7 @@ void TForm1::AllNotesOffClick() {
         return;
     }
     engine.ReleaseAllHeld();
-    const Channels& parts = session_.PartChannels();
-    const int channels[] = {parts.of(Channels::Part::Ea1Part1), parts.of(Channels::Part::Ea1Part2),
-                            parts.of(Channels::Part::Er1)};
-    // Every message is tried, as a note left sounding is worse than a repeated error; the
-    // first failure is reported once (no send of fields: the commands' rule is not its own).
-    std::exception_ptr failure;
-    for (const auto& message : AllNotesOff::Messages(channels)) {
-        try {
-            engine.SendShort(message.status, message.data1, message.data2);
-        } catch (...) {
-            if (!failure)
-                failure = std::current_exception();
-        }
-    }
-    if (failure)
-        std::rethrow_exception(failure);
+    notes_.AllNotesOff(session_.PartChannels());
 }
 
 void TForm1::DinLimitClick(bool limited) {
