@@ -5,6 +5,7 @@
 
 #include "controls/EditHistory.h"
 #include "controls/HelpWindows.h"
+#include "controls/KeyboardMenu.h"
 #include "controls/KeyboardReach.h"
 #include "controls/MidiMonitor.h"
 #include "controls/MorphWindow.h"
@@ -19,7 +20,6 @@
 #include "midi/TMidiOutput.h"
 
 #include <QAction>
-#include <QActionGroup>
 #include <QComboBox>
 #include <QDialog>
 #include <QKeyEvent>
@@ -38,14 +38,6 @@ namespace {
 constexpr int LayoutWidth = 706;
 constexpr int LayoutHeight = 520;
 
-constexpr const char* PlayModeNames[] = {
-    "Single note", "Major",        "Minor",     "Major 7th", "Minor 7th", "Minor 7th b5",
-    "Diminished",  "Dominant 7th", "Major 9th", "Minor 9th", "2nd",       "3rd",
-    "4th",         "5th",          "6th",       "7th",       "Octave",
-};
-static_assert(std::size(PlayModeNames) == pm8th + 1);
-
-constexpr int VelocityChoices[] = {40, 64, 80, 100, 127};
 constexpr int DefaultVelocity = 100;
 constexpr int DefaultOctave = 3;
 
@@ -119,42 +111,21 @@ void TForm1::buildMenuBar() {
     MidiSystemAction = midi->addAction(QStringLiteral("MIDI system:"));
     MidiSystemAction->setEnabled(false);
 
-    QMenu* keyboard = MainMenu->addMenu(QStringLiteral("&Keyboard"));
-    QMenu* modes = keyboard->addMenu(QStringLiteral("Play mode"));
-    auto* modeGroup = new QActionGroup(this);
-    for (int mode = pmNote; mode <= pm8th; ++mode) {
-        QAction* action = modes->addAction(QLatin1String(PlayModeNames[mode]));
-        action->setCheckable(true);
-        modeGroup->addAction(action);
-        connect(action, &QAction::triggered, this,
-                guarded([this, mode] { PlayModeClick(static_cast<TPlayMode>(mode)); }));
-        PlayModeActions.push_back(action);
-    }
-    keyboard->addSeparator();
-    KeyboardStateAction = keyboard->addAction(QString());
-    KeyboardStateAction->setEnabled(false);
-    // The F-keys reach the player as notes do; these items only name them.
-    OctaveUpAction = keyboard->addAction(QStringLiteral("Octave up (F4)"));
-    OctaveDownAction = keyboard->addAction(QStringLiteral("Octave down (F3)"));
-    TransposeUpAction = keyboard->addAction(QStringLiteral("Transpose up (F8)"));
-    TransposeDownAction = keyboard->addAction(QStringLiteral("Transpose down (F7)"));
-    connect(OctaveUpAction, &QAction::triggered, this, guarded([this] { OctaveClick(true); }));
-    connect(OctaveDownAction, &QAction::triggered, this, guarded([this] { OctaveClick(false); }));
-    connect(TransposeUpAction, &QAction::triggered, this,
-            guarded([this] { TransposeClick(true); }));
-    connect(TransposeDownAction, &QAction::triggered, this,
-            guarded([this] { TransposeClick(false); }));
-    keyboard->addSeparator();
-    QMenu* velocities = keyboard->addMenu(QStringLiteral("Velocity"));
-    auto* velocityGroup = new QActionGroup(this);
-    for (int velocity : VelocityChoices) {
-        QAction* action = velocities->addAction(QString::number(velocity));
-        action->setCheckable(true);
-        velocityGroup->addAction(action);
-        connect(action, &QAction::triggered, this,
-                guarded([this, velocity] { VelocityClick(velocity); }));
-        VelocityActions.push_back(action);
-    }
+    const KeyboardMenu::Items keys = KeyboardMenu::Build(
+        MainMenu, this,
+        {[this](TPlayMode mode) { HandlerErrors::Guard(*prompts_, [&] { PlayModeClick(mode); }); },
+         [this](bool up) { HandlerErrors::Guard(*prompts_, [&] { OctaveClick(up); }); },
+         [this](bool up) { HandlerErrors::Guard(*prompts_, [&] { TransposeClick(up); }); },
+         [this](int velocity) {
+             HandlerErrors::Guard(*prompts_, [&] { VelocityClick(velocity); });
+         }});
+    PlayModeActions = keys.PlayModes;
+    KeyboardStateAction = keys.State;
+    OctaveUpAction = keys.OctaveUp;
+    OctaveDownAction = keys.OctaveDown;
+    TransposeUpAction = keys.TransposeUp;
+    TransposeDownAction = keys.TransposeDown;
+    VelocityActions = keys.Velocities;
 
     buildLibraryMenu(MainMenu);
 
@@ -291,19 +262,8 @@ void TForm1::restoreKeyboardSettings() {
 void TForm1::showKeyboardState() {
     if (!KeyboardStateAction)
         return;
-    const int lowest = engine.Octave * 12 + engine.Transpose();
-    KeyboardStateAction->setText(QStringLiteral("Octave %1, transpose %2: Z plays %3")
-                                     .arg(engine.Octave)
-                                     .arg(engine.Transpose() > 0
-                                              ? QStringLiteral("+%1").arg(engine.Transpose())
-                                              : QString::number(engine.Transpose()))
-                                     .arg(TMIDIappUtil::NoteName(lowest).trimmed()));
+    KeyboardMenu::Show(KeyboardStateAction, PlayModeActions, VelocityActions, engine);
     const int mode = static_cast<int>(engine.Playmode);
-    if (mode >= 0 && mode < static_cast<int>(PlayModeActions.size()))
-        PlayModeActions[mode]->setChecked(true);
-    for (std::size_t i = 0; i < VelocityActions.size(); ++i)
-        VelocityActions[i]->setChecked(VelocityChoices[i] == engine.Velocity);
-
     // Kept for the next start; written only when a value changes, not on every note.
     using S = StoredSettings;
     if (!settingsStore || destroyed_)
