@@ -4,7 +4,6 @@
 
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
-#include "app/MonitorTap.h"
 #include "controls/EditHistory.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
@@ -264,42 +263,18 @@ void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, in
 
 void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
     inLED->SetBrushColor(inLED->BrushColor() == LedLit ? LedDark : LedLit);
-    const bool follow = contupdate->isChecked();
-    // One pass takes the events that wait now. Under a flood the driver refills the queue as
-    // fast as it drains, and an open-ended loop would never give the window back; what
-    // arrives meanwhile has posted the next notice.
-    for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
-        const auto event = sender->GetMidiEvent();
-        if (!event)
-            break;
-        if (event->LostBefore > 0)
-            decoder_.Forget(); // what was lost may have been half an address
-        if (inputTap_)
-            MonitorTap::Received(*event, inputTap_);
-        const auto change = decoder_.Feed(event->MidiMessage, event->Data1, event->Data2, follow);
-        if (!change)
-            continue;
-        const int field = model_.tweakByNrpn(change->msb, change->lsb);
-        if (field != ParameterModel::None)
-            model_.set(field, change->value, ChangeOrigin::Instrument);
-    }
+    MidiPorts::Input input(*sender);
+    reception_.Take(input);
 }
 
 void TForm1::MidiInput1Overflow(TMidiInput* sender) {
-    const bool inBurst = lastLoss_.isValid() && lastLoss_.elapsed() < LossQuietMs;
-    // Restarted before the box opens: the box's own event loop keeps receiving, and what is
-    // lost meanwhile belongs to this burst.
-    lastLoss_.start();
-    if (inBurst)
-        return;
-    const std::uint64_t dropped = sender->DroppedCount();
-    const std::uint64_t lost =
-        dropped - std::min(lostBeforeBurst_, dropped); // counts restart on reopening
-    lostBeforeBurst_ = dropped;
-    prompts_->Error(QStringLiteral("%1 MIDI messages from the instruments were lost: they came "
-                                   "faster than the program could take them. The fields may not "
-                                   "show every value sent")
-                        .arg(lost));
+    // Told before the box opens: the box's own event loop keeps receiving, and what is lost
+    // meanwhile belongs to this burst.
+    if (const auto lost = reception_.Lost(sender->DroppedCount()))
+        prompts_->Error(QStringLiteral("%1 MIDI messages from the instruments were lost: they "
+                                       "came faster than the program could take them. The "
+                                       "fields may not show every value sent")
+                            .arg(*lost));
 }
 
 void TForm1::Timer1Timer() {

@@ -16,6 +16,8 @@
 #include "core/ShiftState.h"
 #include "midi/MidiBackend.h"
 #include "midi/TMIDIappUtil.h"
+#include "session/MidiPorts.h"
+#include "session/Reception.h"
 
 #include <QColor>
 #include <QElapsedTimer>
@@ -307,8 +309,8 @@ public:
 
     TParamGroup* currentGroup = nullptr;
     // The received NRPN address in force on channel index `midiChannel`.
-    int rxNrpnMsb(int midiChannel) const { return decoder_.Address(midiChannel).msb; }
-    int rxNrpnLsb(int midiChannel) const { return decoder_.Address(midiChannel).lsb; }
+    int rxNrpnMsb(int midiChannel) const { return reception_.Address(midiChannel).msb; }
+    int rxNrpnLsb(int midiChannel) const { return reception_.Address(midiChannel).lsb; }
     bool HintsShown() const { return showHints_; }
 
 protected:
@@ -419,11 +421,8 @@ private:
     std::unique_ptr<LayoutZoom> zoom_;
     QSize actualSize_; // the window's inside at 100 %, menu bar included
     KeyRouter* keys_ = nullptr;
-    Nrpn::Decoder decoder_;
-    // A burst of losses lasts until LossQuietMs pass without a loss; each is told once.
-    static constexpr int LossQuietMs = 2000;
-    QElapsedTimer lastLoss_;
-    std::uint64_t lostBeforeBurst_ = 0;
+    MidiPorts::SteadyClock clock_;
+    Reception reception_{model_, clock_};
     // Sees every received message as the window takes it; set while the monitor is shown.
     std::function<void(const std::uint8_t* bytes, std::size_t count)> inputTap_;
     // The same for the hardware controller's input.

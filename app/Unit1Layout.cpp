@@ -6,6 +6,7 @@
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
 #include "app/LayoutZoom.h"
+#include "app/MonitorTap.h"
 #include "controls/DropDownAccessible.h"
 #include "controls/EditHistory.h"
 #include "controls/TDragTweak.h"
@@ -276,6 +277,12 @@ void TForm1::buildDeviceControls() {
     contupdate->setChecked(true);
     contupdate->setToolTip(QStringLiteral(
         "update the parameters to match the MIDI control changes coming from the instruments"));
+    // The switch is the reception's; the monitor, while shown, sees what reception takes.
+    connect(contupdate, &QCheckBox::toggled, this, [this](bool on) { reception_.SetFollow(on); });
+    reception_.SetTap([this](const TMyMidiEvent& event) {
+        if (inputTap_)
+            MonitorTap::Received(event, inputTap_);
+    });
 
     showhint1 = new QCheckBox(QStringLiteral("Show hint"), this);
     showhint1->setObjectName(QStringLiteral("showhint1"));
