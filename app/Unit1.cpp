@@ -82,12 +82,12 @@ void TForm1::FormCreate() {
 
     if (!midiWarning_.isEmpty())
         prompts_->Error(midiWarning_);
-    devices_ =
-        std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
-    devices_->AddController([this] { return makeControllerInput(); }, controllerbox);
-    devices_->Restore(*settingsStore, step);
+    deviceState_ = std::make_unique<::Devices>(*midi_, *MidiOutput1, *MidiInput1);
+    deviceState_->AddController([this] { return makeControllerInput(); });
+    devices_ = std::make_unique<DeviceBoxes>(*deviceState_, outbox, inbox, controllerbox);
+    deviceState_->Restore(*settingsStore, step);
     restoreControllerTies();
-    devices_->Start();
+    deviceState_->Start(this);
     selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
     selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
     selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
@@ -112,7 +112,8 @@ void TForm1::FormDestroy() {
     keys_->Stop();
     // Notes still held would sound on after the ports close.
     engine.ReleaseAllHeld();
-    const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
+    devices_.reset();
+    const std::unique_ptr<::Devices> devices = std::move(deviceState_);
     MidiInput1->Stop();
     MidiInput1->Close();
     if (ControllerInput1) {

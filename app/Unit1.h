@@ -45,6 +45,7 @@ class QMenuBar;
 class QPushButton;
 class QTimer;
 class DeviceBoxes;
+class Devices;
 class ExploreWindow;
 class IniFile;
 class KeyRouter;
@@ -86,7 +87,7 @@ public:
     void FormKeyUp(std::uint16_t& key, TShiftState shift);
 
     // Device and channel boxes.
-    DeviceBoxes& Devices() { return *devices_; }
+    ::Devices& Devices() { return *deviceState_; }
     void outboxChange();
     void inboxChange();
     void channelChange(QComboBox* sender);
@@ -397,7 +398,8 @@ private:
     // The name of the system chosen here, stored for the next start; empty for a system given.
     QString midiToKeep_;
     QString midiWarning_;
-    std::unique_ptr<DeviceBoxes> devices_;
+    std::unique_ptr<::Devices> deviceState_;
+    std::unique_ptr<DeviceBoxes> devices_; // the boxes that show deviceState_
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
     // The controller's ties as read at the start: a store of the ties takes only what this
