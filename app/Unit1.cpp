@@ -35,9 +35,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -64,6 +66,22 @@ void TForm1::FormCreate() {
     settingsStore = std::make_unique<StoredSettings>();
     libraryFile = std::make_unique<IniFile>(LibraryPath());
 
+    selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
+    selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
+    selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
+
+    startLibraryWatch();
+    currentGroup = Groups.front();
+    showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
+    showHints_ = showhint1->isChecked();
+    restoreRecentSetups();
+}
+
+void TForm1::OpenDevices() {
+    if (devicesStarted_ || destroyed_)
+        return;
+    devicesStarted_ = true; // a box below runs events, among them the timers that call this
+    openMidi();
     // A refused device selection shows the error box; the rest of start-up still runs.
     auto step = [this](const auto& action) { HandlerErrors::Guard(*prompts_, action); };
 
@@ -88,16 +106,19 @@ void TForm1::FormCreate() {
     deviceState_->Restore(*settingsStore, step);
     restoreControllerTies();
     deviceState_->Start(this);
-    selectSilently(channel, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
-    selectSilently(channel2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
-    selectSilently(erchannel, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
-
-    startLibraryWatch();
     MidiInput1->Start();
-    currentGroup = Groups.front();
-    showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
-    showHints_ = showhint1->isChecked();
-    restoreRecentSetups();
+    if (monitorShownEarly_)
+        tapMonitor(true);
+    devicesOpen_ = true;
+    for (const auto& then : std::exchange(afterDevicesOpen_, {}))
+        then();
+}
+
+void TForm1::WhenDevicesOpen(std::function<void()> then) {
+    if (devicesOpen_)
+        then();
+    else
+        afterDevicesOpen_.push_back(std::move(then));
 }
 
 void TForm1::FormDestroy() {
@@ -114,8 +135,10 @@ void TForm1::FormDestroy() {
     engine.ReleaseAllHeld();
     devices_.reset();
     const std::unique_ptr<::Devices> devices = std::move(deviceState_);
-    MidiInput1->Stop();
-    MidiInput1->Close();
+    if (MidiInput1) {
+        MidiInput1->Stop();
+        MidiInput1->Close();
+    }
     if (ControllerInput1) {
         ControllerInput1->Stop();
         ControllerInput1->Close();
@@ -124,9 +147,10 @@ void TForm1::FormDestroy() {
     // A turn of a knob still open ends as an edit; nothing more is sent while closing.
     if (const int field = controller_.EndGesture(); field >= 0)
         model_.endEdit(field);
-    MidiPacer
-        ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
-    MidiOutput1->Close();
+    if (MidiPacer)
+        MidiPacer->Flush(); // what waits for the limit, the notes off among it, goes first
+    if (MidiOutput1)
+        MidiOutput1->Close();
 
     // Only what this run changed is written (StoredSettings writes nothing for a value as it
     // was read), so another copy's changes to the others stay.
@@ -138,13 +162,13 @@ void TForm1::FormDestroy() {
     // An input no device was chosen for holds none either: its number would open a device
     // the user never chose (the controller, it may be) at the next start. A stored number it
     // could not open is put aside as none, so that the next start neither opens nor refuses it.
-    if (MidiInput1->NumDevs() > 0) {
+    if (MidiInput1 && MidiInput1->NumDevs() > 0) {
         if (devices && !devices->InputChoice().isEmpty())
             settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
         else if (!settingsStore->ReadString(S::KeyIn).isEmpty())
             settingsStore->WriteInt(S::KeyIn, S::DeviceNotSet);
     }
-    if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
+    if (MidiOutput1 && (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1))
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
@@ -176,6 +200,9 @@ void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Drawn for the first time: the devices open at the next turn of the event loop.
+    if (watched == this && event->type() == QEvent::Paint && !devicesStarted_)
+        QTimer::singleShot(0, this, [this] { OpenDevices(); });
     // The name box takes the library's names before it is first worked, by mouse or keys.
     if (event->type() == QEvent::FocusIn && ea1synth12 &&
         (watched == ea1synth12 || watched == ea1synth12->lineEdit()))

@@ -82,6 +82,12 @@ public:
 
     // Start-up and shutdown.
     void FormCreate();
+    // Opens the MIDI system and connects the devices; start-up calls it once the window has
+    // been drawn. Nothing is sent or received before.
+    void OpenDevices();
+    bool DevicesOpen() const { return devicesOpen_; }
+    // Runs `then` once the devices are open (at once when they are).
+    void WhenDevicesOpen(std::function<void()> then);
     void FormDestroy();
     void FormKeyDown(std::uint16_t& key, TShiftState shift);
     void FormKeyUp(std::uint16_t& key, TShiftState shift);
@@ -324,6 +330,8 @@ private:
     static inline const QColor LedLit{255, 0, 0};
 
     void buildDeviceControls();
+    // The MIDI system (the probed one unless one was given) and the ports on it.
+    void openMidi();
     void buildGroups();
     void buildLibraryBox();
     void buildMenu();
@@ -431,6 +439,12 @@ private:
     std::function<void(const std::uint8_t* bytes, std::size_t count)> controllerTap_;
     bool showHints_ = true;
     bool destroyed_ = false;
+    bool devicesStarted_ = false;
+    bool devicesOpen_ = false;
+    bool monitorShownEarly_ = false; // the monitor was shown before the devices were open
+    std::vector<std::function<void()>> afterDevicesOpen_;
+    // The devices are opened this long after start-up at the latest, drawn or not.
+    static constexpr int OpenDevicesLatestMs = 1000;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
     ControllerPlay::Player controller_;
