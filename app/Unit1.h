@@ -401,7 +401,8 @@ private:
     // The fields are views of the model, and the history listens to it.
     ParameterModel model_;
     std::unique_ptr<IMidiSystem> midi_;
-    // The machine's MIDI systems are probed on another thread while the window is built.
+    // The machine's MIDI systems, probed once the window has been drawn (a probe on another
+    // thread while the window is built would hold up its first paint, under JACK most).
     std::future<MidiSystemChoice> midiProbe_;
     // The name of the system chosen here, stored for the next start; empty for a system given.
     QString midiToKeep_;

@@ -139,7 +139,7 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
       midiProbe_(
           midi_ ? std::future<MidiSystemChoice>()
                 : std::async(
-                      std::launch::async, &ChooseMidiSystem,
+                      std::launch::deferred, &ChooseMidiSystem,
                       StoredSettings().ReadString(StoredSettings::KeyMidiSystem).toStdString())),
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
