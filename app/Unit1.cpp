@@ -4,7 +4,6 @@
 
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
-#include "app/MonitorTap.h"
 #include "controls/EditHistory.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
@@ -36,9 +35,11 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QTimer>
 
 #include <algorithm>
 #include <exception>
+#include <utility>
 
 namespace {
 
@@ -61,6 +62,24 @@ void TForm1::FormCreate() {
     settingsStore = std::make_unique<StoredSettings>();
     libraryFile = std::make_unique<IniFile>(LibraryPath());
 
+    using Part = Channels::Part;
+    Channels& channels = session_.PartChannels();
+    channels.set(Part::Ea1Part1, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
+    channels.set(Part::Ea1Part2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
+    channels.set(Part::Er1, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
+
+    startLibraryWatch();
+    currentGroup = Groups.front();
+    showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
+    showHints_ = showhint1->isChecked();
+    setups_.UseStore(settingsStore.get());
+}
+
+void TForm1::OpenDevices() {
+    if (devicesStarted_ || destroyed_)
+        return;
+    devicesStarted_ = true; // a box below runs events, among them the timers that call this
+    openMidi();
     // A refused device selection shows the error box; the rest of start-up still runs.
     auto step = [this](const auto& action) { HandlerErrors::Guard(*prompts_, action); };
 
@@ -79,24 +98,25 @@ void TForm1::FormCreate() {
 
     if (!midiWarning_.isEmpty())
         prompts_->Error(midiWarning_);
-    devices_ =
-        std::make_unique<DeviceBoxes>(*midi_, *MidiOutput1, *MidiInput1, outbox, inbox, this);
-    devices_->AddController([this] { return makeControllerInput(); }, controllerbox);
-    devices_->Restore(*settingsStore, step);
+    deviceState_ = std::make_unique<::Devices>(*midi_, *MidiOutput1, *MidiInput1);
+    deviceState_->AddController([this] { return makeControllerInput(); });
+    devices_ = std::make_unique<DeviceBoxes>(*deviceState_, outbox, inbox, controllerbox);
+    deviceState_->Restore(*settingsStore, step);
     restoreControllerTies();
-    devices_->Start();
-    using Part = Channels::Part;
-    Channels& channels = session_.PartChannels();
-    channels.set(Part::Ea1Part1, settingsStore->ReadInt(S::KeyEa1Ch, S::DefaultEa1Ch));
-    channels.set(Part::Ea1Part2, settingsStore->ReadInt(S::KeyEa1Ch2, S::DefaultEa1Ch2));
-    channels.set(Part::Er1, settingsStore->ReadInt(S::KeyEr1Ch, S::DefaultEr1Ch));
-
-    startLibraryWatch();
+    deviceState_->Start(this);
     MidiInput1->Start();
-    currentGroup = Groups.front();
-    showhint1->setChecked(settingsStore->ReadBool(S::KeyHint, true));
-    showHints_ = showhint1->isChecked();
-    setups_.UseStore(settingsStore.get());
+    if (monitorShownEarly_)
+        tapMonitor(true);
+    devicesOpen_ = true;
+    for (const auto& then : std::exchange(afterDevicesOpen_, {}))
+        then();
+}
+
+void TForm1::WhenDevicesOpen(std::function<void()> then) {
+    if (devicesOpen_)
+        then();
+    else
+        afterDevicesOpen_.push_back(std::move(then));
 }
 
 void TForm1::FormDestroy() {
@@ -112,18 +132,22 @@ void TForm1::FormDestroy() {
     keys_->Stop();
     // Notes still held would sound on after the ports close.
     engine.ReleaseAllHeld();
-    const std::unique_ptr<DeviceBoxes> devices = std::move(devices_);
-    MidiInput1->Stop();
-    MidiInput1->Close();
+    devices_.reset();
+    const std::unique_ptr<::Devices> devices = std::move(deviceState_);
+    if (MidiInput1) {
+        MidiInput1->Stop();
+        MidiInput1->Close();
+    }
     if (ControllerInput1) {
         ControllerInput1->Stop();
         ControllerInput1->Close();
     }
     // A turn of a knob still open ends as an edit; nothing more is sent while closing.
     controller_.Close();
-    MidiPacer
-        ->Flush(); // what waits for the limit, the notes off among it, goes before the port closes
-    MidiOutput1->Close();
+    if (MidiPacer)
+        MidiPacer->Flush(); // what waits for the limit, the notes off among it, goes first
+    if (MidiOutput1)
+        MidiOutput1->Close();
 
     // Only what this run changed is written (StoredSettings writes nothing for a value as it
     // was read), so another copy's changes to the others stay.
@@ -136,13 +160,13 @@ void TForm1::FormDestroy() {
     // An input no device was chosen for holds none either: its number would open a device
     // the user never chose (the controller, it may be) at the next start. A stored number it
     // could not open is put aside as none, so that the next start neither opens nor refuses it.
-    if (MidiInput1->NumDevs() > 0) {
+    if (MidiInput1 && MidiInput1->NumDevs() > 0) {
         if (devices && !devices->InputChoice().isEmpty())
             settingsStore->WriteInt(S::KeyIn, MidiInput1->DeviceID());
         else if (!settingsStore->ReadString(S::KeyIn).isEmpty())
             settingsStore->WriteInt(S::KeyIn, S::DeviceNotSet);
     }
-    if (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1)
+    if (MidiOutput1 && (MidiOutput1->NumDevs() > 0 || MidiOutput1->DeviceID() == -1))
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
@@ -174,6 +198,9 @@ void TForm1::FormKeyUp(std::uint16_t& key, TShiftState shift) {
 }
 
 bool TForm1::eventFilter(QObject* watched, QEvent* event) {
+    // Drawn for the first time: the devices open at the next turn of the event loop.
+    if (watched == this && event->type() == QEvent::Paint && !devicesStarted_)
+        QTimer::singleShot(0, this, [this] { OpenDevices(); });
     // The name box takes the library's names before it is first worked, by mouse or keys.
     if (event->type() == QEvent::FocusIn && ea1synth12 &&
         (watched == ea1synth12 || watched == ea1synth12->lineEdit()))
@@ -255,42 +282,18 @@ void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, in
 
 void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
     inLED->SetBrushColor(inLED->BrushColor() == LedLit ? LedDark : LedLit);
-    const bool follow = contupdate->isChecked();
-    // One pass takes the events that wait now. Under a flood the driver refills the queue as
-    // fast as it drains, and an open-ended loop would never give the window back; what
-    // arrives meanwhile has posted the next notice.
-    for (int waiting = sender->MessageCount(); waiting > 0; --waiting) {
-        const auto event = sender->GetMidiEvent();
-        if (!event)
-            break;
-        if (event->LostBefore > 0)
-            decoder_.Forget(); // what was lost may have been half an address
-        if (inputTap_)
-            MonitorTap::Received(*event, inputTap_);
-        const auto change = decoder_.Feed(event->MidiMessage, event->Data1, event->Data2, follow);
-        if (!change)
-            continue;
-        const int field = model_.tweakByNrpn(change->msb, change->lsb);
-        if (field != ParameterModel::None)
-            model_.set(field, change->value, ChangeOrigin::Instrument);
-    }
+    MidiPorts::Input input(*sender);
+    reception_.Take(input);
 }
 
 void TForm1::MidiInput1Overflow(TMidiInput* sender) {
-    const bool inBurst = lastLoss_.isValid() && lastLoss_.elapsed() < LossQuietMs;
-    // Restarted before the box opens: the box's own event loop keeps receiving, and what is
-    // lost meanwhile belongs to this burst.
-    lastLoss_.start();
-    if (inBurst)
-        return;
-    const std::uint64_t dropped = sender->DroppedCount();
-    const std::uint64_t lost =
-        dropped - std::min(lostBeforeBurst_, dropped); // counts restart on reopening
-    lostBeforeBurst_ = dropped;
-    prompts_->Error(QStringLiteral("%1 MIDI messages from the instruments were lost: they came "
-                                   "faster than the program could take them. The fields may not "
-                                   "show every value sent")
-                        .arg(lost));
+    // Told before the box opens: the box's own event loop keeps receiving, and what is lost
+    // meanwhile belongs to this burst.
+    if (const auto lost = reception_.Lost(sender->DroppedCount()))
+        prompts_->Error(QStringLiteral("%1 MIDI messages from the instruments were lost: they "
+                                       "came faster than the program could take them. The "
+                                       "fields may not show every value sent")
+                            .arg(*lost));
 }
 
 void TForm1::Timer1Timer() {

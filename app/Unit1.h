@@ -21,7 +21,9 @@
 #include "session/ControllerSession.h"
 #include "session/EditSession.h"
 #include "session/LibraryCommands.h"
+#include "session/MidiPorts.h"
 #include "session/NoteCommands.h"
+#include "session/Reception.h"
 #include "session/SetupCommands.h"
 #include "session/SetupState.h"
 
@@ -51,6 +53,7 @@ class QMenuBar;
 class QPushButton;
 class QTimer;
 class DeviceBoxes;
+class Devices;
 class ExploreWindow;
 class IniFile;
 class KeyRouter;
@@ -87,12 +90,18 @@ public:
 
     // Start-up and shutdown.
     void FormCreate();
+    // Opens the MIDI system and connects the devices; start-up calls it once the window has
+    // been drawn. Nothing is sent or received before.
+    void OpenDevices();
+    bool DevicesOpen() const { return devicesOpen_; }
+    // Runs `then` once the devices are open (at once when they are).
+    void WhenDevicesOpen(std::function<void()> then);
     void FormDestroy();
     void FormKeyDown(std::uint16_t& key, TShiftState shift);
     void FormKeyUp(std::uint16_t& key, TShiftState shift);
 
     // Device and channel boxes.
-    DeviceBoxes& Devices() { return *devices_; }
+    ::Devices& Devices() { return *deviceState_; }
     void outboxChange();
     void inboxChange();
     void channelChange(QComboBox* sender);
@@ -314,8 +323,8 @@ public:
 
     TParamGroup* currentGroup = nullptr;
     // The received NRPN address in force on channel index `midiChannel`.
-    int rxNrpnMsb(int midiChannel) const { return decoder_.Address(midiChannel).msb; }
-    int rxNrpnLsb(int midiChannel) const { return decoder_.Address(midiChannel).lsb; }
+    int rxNrpnMsb(int midiChannel) const { return reception_.Address(midiChannel).msb; }
+    int rxNrpnLsb(int midiChannel) const { return reception_.Address(midiChannel).lsb; }
     bool HintsShown() const { return showHints_; }
 
 protected:
@@ -328,6 +337,8 @@ private:
     static inline const QColor LedLit{255, 0, 0};
 
     void buildDeviceControls();
+    // The MIDI system (the probed one unless one was given) and the ports on it.
+    void openMidi();
     void buildGroups();
     void buildLibraryBox();
     void buildMenu();
@@ -390,12 +401,14 @@ private:
         [this](int status, int data1, int data2) { engine.SendShort(status, data1, data2); }};
     ParameterModel& model_ = session_.Model();
     std::unique_ptr<IMidiSystem> midi_;
-    // The machine's MIDI systems are probed on another thread while the window is built.
+    // The machine's MIDI systems, probed once the window has been drawn (a probe on another
+    // thread while the window is built would hold up its first paint, under JACK most).
     std::future<MidiSystemChoice> midiProbe_;
     // The name of the system chosen here, stored for the next start; empty for a system given.
     QString midiToKeep_;
     QString midiWarning_;
-    std::unique_ptr<DeviceBoxes> devices_;
+    std::unique_ptr<::Devices> deviceState_;
+    std::unique_ptr<DeviceBoxes> devices_; // the boxes that show deviceState_
     QString libraryFolder_;
     std::unique_ptr<StoredSettings> settingsStore;
     // The controller's ties as read at the start: a store of the ties takes only what this
@@ -425,17 +438,20 @@ private:
     std::unique_ptr<LayoutZoom> zoom_;
     QSize actualSize_; // the window's inside at 100 %, menu bar included
     KeyRouter* keys_ = nullptr;
-    Nrpn::Decoder decoder_;
-    // A burst of losses lasts until LossQuietMs pass without a loss; each is told once.
-    static constexpr int LossQuietMs = 2000;
-    QElapsedTimer lastLoss_;
-    std::uint64_t lostBeforeBurst_ = 0;
+    MidiPorts::SteadyClock clock_;
+    Reception reception_{model_, clock_};
     // Sees every received message as the window takes it; set while the monitor is shown.
     std::function<void(const std::uint8_t* bytes, std::size_t count)> inputTap_;
     // The same for the hardware controller's input.
     std::function<void(const std::uint8_t* bytes, std::size_t count)> controllerTap_;
     bool showHints_ = true;
     bool destroyed_ = false;
+    bool devicesStarted_ = false;
+    bool devicesOpen_ = false;
+    bool monitorShownEarly_ = false; // the monitor was shown before the devices were open
+    std::vector<std::function<void()>> afterDevicesOpen_;
+    // The devices are opened this long after start-up at the latest, drawn or not.
+    static constexpr int OpenDevicesLatestMs = 1000;
     bool nameTyped_ = false;
     QWidget* lastFocus_ = nullptr;
     // Its ties and their player; what a tied command runs is set by the command's owner.

@@ -5,6 +5,7 @@
 #include "app/DeviceBoxes.h"
 #include "app/KeyRouter.h"
 #include "app/LayoutZoom.h"
+#include "app/MonitorTap.h"
 #include "controls/BoxPrompts.h"
 #include "controls/DropDownAccessible.h"
 #include "controls/EditHistory.h"
@@ -134,7 +135,7 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
       midiProbe_(
           midi_ ? std::future<MidiSystemChoice>()
                 : std::async(
-                      std::launch::async, &ChooseMidiSystem,
+                      std::launch::deferred, &ChooseMidiSystem,
                       StoredSettings().ReadString(StoredSettings::KeyMidiSystem).toStdString())),
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
@@ -158,28 +159,6 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
     connect(Timer1, &QTimer::timeout, this, &TForm1::Timer1Timer);
     Timer1->start();
 
-    if (!midi_) {
-        MidiSystemChoice chosen = midiProbe_.get();
-        midi_ = std::move(chosen.system);
-        midiWarning_ = QString::fromStdString(chosen.warning);
-        midiToKeep_ = QString::fromStdString(chosen.toKeep);
-    }
-    MidiSystemAction->setText(
-        QStringLiteral("MIDI system: %1").arg(QString::fromStdString(midi_->name())));
-    MidiOutput1 = std::make_unique<TMidiOutput>(midi_->makeOutput());
-    MidiInput1 = new TMidiInput(midi_->makeInput(), this);
-    MidiInput1->Capacity = 2048;
-    MidiInput1->SysexBufferSize = 4096;
-    MidiInput1->OnMidiInput = [this](TMidiInput* sender) {
-        HandlerErrors::Guard(*prompts_, [&] { MidiInput1MidiInput(sender); });
-    };
-    MidiInput1->OnOverflow = [this](TMidiInput* sender) { MidiInput1Overflow(sender); };
-
-    MidiPacer = new PacedOutput(*MidiOutput1, this);
-    MidiPacer->OnError = [this](const std::exception& e) { prompts_->Error(e); };
-    engine.Paced = MidiPacer;
-    engine.OUTPUT = MidiOutput1.get();
-    engine.INPUT = MidiInput1;
     engine.Channel = session_.PlayerChannel();
     engine.Octave = 3;
     engine.Velocity = 100;
@@ -200,6 +179,14 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
 
     FormCreate();
     restoreKeyboardSettings();
+    // The MIDI system is opened and the devices connected once the window has been drawn, so
+    // that neither a JACK client's opening nor a failed one holds up the first paint. A window
+    // not shown (or never drawn) opens them at the next turn of the event loop.
+    QTimer::singleShot(0, this, [this] {
+        if (!isVisible())
+            OpenDevices();
+    });
+    QTimer::singleShot(OpenDevicesLatestMs, this, [this] { OpenDevices(); });
     restoreZoom();
     contupdate->setFocus();
     // Centred on the screen when first shown, with a standard frame 8 pixels wider and 27
@@ -211,6 +198,32 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
         const QPoint centred = available.center() - QPoint((width() + 8) / 2, (height() + 27) / 2);
         move(std::max(centred.x(), available.left()), std::max(centred.y(), available.top()));
     }
+}
+
+void TForm1::openMidi() {
+    if (!midi_) {
+        MidiSystemChoice chosen = midiProbe_.get();
+        midi_ = std::move(chosen.system);
+        midiWarning_ = QString::fromStdString(chosen.warning);
+        midiToKeep_ = QString::fromStdString(chosen.toKeep);
+    }
+    MidiSystemAction->setText(
+        QStringLiteral("MIDI system: %1").arg(QString::fromStdString(midi_->name())));
+    MidiOutput1 = std::make_unique<TMidiOutput>(midi_->makeOutput());
+    MidiInput1 = new TMidiInput(midi_->makeInput(), this);
+    MidiInput1->Capacity = 2048;
+    MidiInput1->SysexBufferSize = 4096;
+    MidiInput1->OnMidiInput = [this](TMidiInput* sender) {
+        HandlerErrors::Guard(*prompts_, [&] { MidiInput1MidiInput(sender); });
+    };
+    MidiInput1->OnOverflow = [this](TMidiInput* sender) { MidiInput1Overflow(sender); };
+
+    MidiPacer = new PacedOutput(*MidiOutput1, this);
+    MidiPacer->OnError = [this](const std::exception& e) { prompts_->Error(e); };
+    MidiPacer->SetLimited(DinLimitAction->isChecked());
+    engine.Paced = MidiPacer;
+    engine.OUTPUT = MidiOutput1.get();
+    engine.INPUT = MidiInput1;
 }
 
 TForm1::~TForm1() {
@@ -288,6 +301,12 @@ void TForm1::buildDeviceControls() {
     contupdate->setChecked(true);
     contupdate->setToolTip(QStringLiteral(
         "update the parameters to match the MIDI control changes coming from the instruments"));
+    // The switch is the reception's; the monitor, while shown, sees what reception takes.
+    connect(contupdate, &QCheckBox::toggled, this, [this](bool on) { reception_.SetFollow(on); });
+    reception_.SetTap([this](const TMyMidiEvent& event) {
+        if (inputTap_)
+            MonitorTap::Received(event, inputTap_);
+    });
 
     showhint1 = new QCheckBox(QStringLiteral("Show hint"), this);
     showhint1->setObjectName(QStringLiteral("showhint1"));

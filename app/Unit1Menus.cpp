@@ -179,7 +179,8 @@ void TForm1::AllNotesOffClick() {
 }
 
 void TForm1::DinLimitClick(bool limited) {
-    MidiPacer->SetLimited(limited);
+    if (MidiPacer) // else set as the port opens
+        MidiPacer->SetLimited(limited);
     if (settingsStore && !destroyed_ &&
         settingsStore->ReadBool(StoredSettings::KeyDinLimit, !limited) != limited)
         settingsStore->WriteBool(StoredSettings::KeyDinLimit, limited);
@@ -199,6 +200,10 @@ void TForm1::MonitorClick() {
 
 void TForm1::tapMonitor(bool shown) {
     using MonitorDecoder::Direction;
+    if (!MidiPacer) {
+        monitorShownEarly_ = shown; // tapped as the devices open
+        return;
+    }
     if (!shown) {
         MidiPacer->SetTap(nullptr);
         inputTap_ = nullptr;

@@ -3,8 +3,6 @@
 #include "Unit1.h"
 #include "core/DisplayPlatform.h"
 
-#include <QTimer>
-
 #include <cstdio>
 #include <cstdlib>
 
@@ -76,8 +74,9 @@ int main(int argc, char** argv) {
     // The keyboard works the window from the start, without a click into it first.
     form.raise();
     form.activateWindow();
-    // Opened once the window is up, so that an error box has the window behind it.
+    // Opened once the window is up and the devices are open, so that an error box has the
+    // window behind it and the setup can be sent.
     if (const QString setup = CommandLine::SetupArgument(application.arguments()); !setup.isEmpty())
-        QTimer::singleShot(0, &form, [&form, setup] { form.OpenSetupAtStart(setup); });
+        form.WhenDevicesOpen([&form, setup] { form.OpenSetupAtStart(setup); });
     return application.exec();
 }

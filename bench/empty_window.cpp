@@ -1,5 +1,6 @@
 // The reference for bench/startup.sh: a plain Qt 6 window of the main window's size with a menu
-// bar, a label and a combo box, shown as soon as the application object exists.
+// bar, a label and a combo box, shown as soon as the application object exists. With --jack it
+// first opens one JACK client (never starting a server), as a program on JACK would.
 #include <QApplication>
 #include <QComboBox>
 #include <QLabel>
@@ -7,8 +8,19 @@
 #include <QVBoxLayout>
 #include <QWidget>
 
+#ifdef MORVISH_FLOOR_JACK
+#include <jack/jack.h>
+#endif
+
+#include <cstring>
+
 int main(int argc, char** argv) {
     QApplication application(argc, argv);
+#ifdef MORVISH_FLOOR_JACK
+    jack_client_t* client = nullptr;
+    if (argc > 1 && std::strcmp(argv[1], "--jack") == 0)
+        client = jack_client_open("morvish-empty-window", JackNoStartServer, nullptr);
+#endif
     QWidget window;
     window.setWindowTitle(QStringLiteral("morvish-empty-window"));
     window.setFixedSize(706, 540);
@@ -22,5 +34,10 @@ int main(int argc, char** argv) {
     layout->addWidget(box);
     layout->addStretch(1);
     window.show();
-    return application.exec();
+    const int result = application.exec();
+#ifdef MORVISH_FLOOR_JACK
+    if (client)
+        jack_client_close(client);
+#endif
+    return result;
 }

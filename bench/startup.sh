@@ -10,6 +10,9 @@
 #   BUILD_DIR  build folder (default build-bench, configured with -DMORVISH_BENCH=ON)
 #   PROGRAM    the program to measure (default the build folder's), to set two builds side by side
 #   BUILD=no   measure what is built, without building first
+#   JACK_SERVER=yes  runs a private JACK server (jackd, dummy driver) for the programs while they
+#              are measured; run it under flock /tmp/morvish-clients.lock. The second floor, the
+#              same window opening one JACK client before it shows, is measured either way.
 set -e
 cd "$(dirname "$0")/.."
 build="${BUILD_DIR:-build-bench}"
@@ -25,11 +28,18 @@ program="${PROGRAM:-$build/morvish}"
 
 scratch=$(mktemp -d)
 xvfb=""
-trap '[ -z "$xvfb" ] || kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
+jackd=""
+trap '[ -z "$jackd" ] || kill $jackd 2>/dev/null; [ -z "$xvfb" ] || kill $xvfb 2>/dev/null; rm -rf "$scratch"' EXIT
 trap 'exit 1' INT TERM
 
 . bench/private-display.sh
 start_display
+if [ "${JACK_SERVER:-no}" = yes ]; then
+    export JACK_DEFAULT_SERVER="morvish-bench-$$"
+    jackd --no-realtime -n "$JACK_DEFAULT_SERVER" -d dummy -r 48000 -p 256 >"$scratch/jackd.log" 2>&1 &
+    jackd=$!
+    wait_for jackd "$jackd" jack_lsp
+fi
 
 # The program keeps its library beside itself when it runs from a writable folder: one copy
 # with no library, one beside a large one.
@@ -77,18 +87,22 @@ median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] 
 column() { awk -v c="$2" '{ print $c }' "$1" | median; }
 
 floor() { measure "$1" morvish-empty-window "$build/bench/morvish-empty-window"; }
+jackfloor() { measure "$1" morvish-empty-window "$build/bench/morvish-empty-window" --jack; }
 none() { measure "$1" "Morvish pad" "$scratch/none/morvish"; }
 large() { measure "$1" "Morvish pad" "$scratch/large/morvish"; }
 
 floor "$scratch/warm" # warm the caches
+jackfloor "$scratch/warm"
 none "$scratch/warm"
 large "$scratch/warm"
 : >"$scratch/floor"
+: >"$scratch/jackfloor"
 : >"$scratch/none.runs"
 : >"$scratch/large.runs"
 i=0
 while [ "$i" -lt "$runs" ]; do
     floor "$scratch/floor"
+    jackfloor "$scratch/jackfloor"
     none "$scratch/none.runs"
     large "$scratch/large.runs"
     i=$((i + 1))
@@ -101,13 +115,15 @@ report() {
         "$(mib "$(column "$2" 2)")" "$settle" "$(mib "$(column "$2" 3)")"
 }
 ratio() { echo "$1 $2" | awk '{ printf "%.2f", $1 / $2 }'; }
-echo "runs: $runs of each, interleaved; MIDI: ${MORVISH_MIDI_API:-automatic choice}"
+echo "runs: $runs of each, interleaved; MIDI: ${MORVISH_MIDI_API:-automatic choice}; JACK server: ${JACK_SERVER:-no}"
 report "floor (menu bar, label, combo box)" "$scratch/floor"
+report "floor opening one JACK client" "$scratch/jackfloor"
 report "Morvish pad, no library" "$scratch/none.runs"
 report "Morvish pad, $patches patches ($(stat -c %s "$scratch/large/morvish.lib") bytes)" \
     "$scratch/large.runs"
 f=$(column "$scratch/floor" 1) n=$(column "$scratch/none.runs" 1) l=$(column "$scratch/large.runs" 1)
 echo "start, no library / floor: $(ratio "$n" "$f") (time), $(ratio "$(column "$scratch/none.runs" 2)" "$(column "$scratch/floor" 2)") (memory at show)"
+echo "start, no library / floor opening a JACK client: $(ratio "$n" "$(column "$scratch/jackfloor" 1)") (time)"
 echo "start, $patches patches / no library: $(ratio "$l" "$n") (time), $(mib "$(echo "$(column "$scratch/large.runs" 3) $(column "$scratch/none.runs" 3)" | awk '{ print $1 - $2 }')") more once settled"
 # The library window's figures, on Qt's offscreen platform.
 QT_QPA_PLATFORM=offscreen "$build/bench/morvish-bench" --library-window | grep '^find box'

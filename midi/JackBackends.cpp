@@ -1,7 +1,7 @@
 #include "JackBackends.h"
 
 #include "JackClient.h"
-#include "JackMidiSystem.h"
+#include "JackSession.h"
 #include "core/Errors.h"
 
 #include <stdexcept>

@@ -2,35 +2,8 @@
 
 #include "JackBackends.h"
 #include "JackClient.h"
+#include "JackSession.h"
 #include "LibraryMessages.h"
-
-JackSession::JackSession(std::string clientName, bool inputOnly)
-    : clientName_(std::move(clientName)), inputOnly_(inputOnly) {}
-
-std::shared_ptr<JackClient> JackSession::client() {
-    std::lock_guard lock(mutex_);
-    if (current_ && !current_->gone())
-        return current_;
-    auto fresh = JackClient::Open(clientName_, inputOnly_);
-    reached_.store(fresh != nullptr, std::memory_order_relaxed);
-    if (!fresh)
-        return nullptr; // the dead client stays current, so that nothing closes it
-    fresh->setPortsChangedHandler(portsChanged_);
-    current_ = std::move(fresh);
-    return current_;
-}
-
-std::string JackSession::clientName() {
-    auto live = client();
-    return live ? live->name() : std::string();
-}
-
-void JackSession::setPortsChangedHandler(std::function<void()> handler) {
-    std::lock_guard lock(mutex_);
-    portsChanged_ = std::move(handler);
-    if (current_)
-        current_->setPortsChangedHandler(portsChanged_);
-}
 
 JackMidiSystem::JackMidiSystem(std::string clientName)
     : session_(std::make_shared<JackSession>(clientName)),
@@ -48,6 +21,10 @@ std::unique_ptr<IMidiInBackend> JackMidiSystem::makeInput() {
 
 std::unique_ptr<IMidiInBackend> JackMidiSystem::makeControllerInput() {
     return std::make_unique<JackInBackend>(controllerSession_);
+}
+
+std::string JackMidiSystem::clientName() {
+    return session_->clientName();
 }
 
 void JackMidiSystem::setPortsChangedHandler(std::function<void()> handler) {

@@ -137,6 +137,8 @@ void TMIDIappUtil::ListInputDevices(QStringList& list) {
 }
 
 void TMIDIappUtil::SendShort(int status, int data1, int data2) {
+    if (!OUTPUT)
+        return; // no port yet: nothing goes out before the devices are open
     if (Paced) {
         Paced->Send(static_cast<std::uint8_t>(status), static_cast<std::uint8_t>(data1),
                     static_cast<std::uint8_t>(data2));

@@ -1,5 +1,6 @@
 #include "support/FormFixture.h"
 
+#include "core/StoredSettings.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
 
@@ -100,6 +101,40 @@ TEST_F(FormStartup, FirstStartOpensNothingAndShutdownStoresTheLastListedOutputBu
     TForm1& third = start(false);
     EXPECT_EQ(third.inbox->currentIndex(), 0);
     EXPECT_TRUE(third.MidiInput1->IsStarted());
+}
+
+// The window comes before MIDI: built, it has no port and has sent nothing; shown, it opens
+// the devices once drawn, and the stored device's error box opens over the shown window.
+TEST_F(FormStartup, DevicesOpenOnceTheWindowIsDrawnAndNothingGoesOutBefore) {
+    for (const bool shownFirst : {false, true}) {
+        SCOPED_TRACE(shownFirst);
+        WindowSupport::StoreSetting(StoredSettings::KeyOut, QStringLiteral("0"));
+        WindowSupport::StoreSetting(StoredSettings::KeyIn, QStringLiteral("7"));
+        errors.clear();
+        bool visibleAtError = false;
+        form = std::make_unique<TForm1>(std::make_unique<MemoryMidiSystem>(bus), libraryFolder(),
+                                        &prompts);
+        EXPECT_FALSE(form->DevicesOpen());
+        EXPECT_EQ(form->MidiOutput1, nullptr);
+        EXPECT_EQ(form->outbox->count(), 0);
+        // A key played before the devices are open goes nowhere.
+        QTest::keyClick(form.get(), Qt::Key_Z);
+        if (shownFirst)
+            form->show();
+        bool ran = false;
+        form->WhenDevicesOpen([&] {
+            ran = true;
+            visibleAtError = form->isVisible();
+        });
+        WindowSupport::WaitForDevices(*form);
+        EXPECT_TRUE(ran);
+        EXPECT_EQ(visibleAtError, shownFirst);
+        EXPECT_TRUE(bus->sent().empty());
+        EXPECT_TRUE(form->MidiOutput1->IsOpen());
+        EXPECT_EQ(form->outbox->currentText(), QStringLiteral("Out A"));
+        EXPECT_EQ(errors, QStringList{QStringLiteral("Invalid device ID.")});
+        closeForm();
+    }
 }
 
 TEST_F(FormStartup, MachineWithoutDevicesStillOpensTheWindow) {

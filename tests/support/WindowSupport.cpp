@@ -6,6 +6,7 @@
 #include "core/StoredSettings.h"
 
 #include <QComboBox>
+#include <QCoreApplication>
 #include <QFile>
 #include <QSettings>
 
@@ -51,7 +52,15 @@ void ClearSettings() {
 
 std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder,
                                     Prompts* prompts) {
-    return std::make_unique<TForm1>(std::move(midi), folder, prompts);
+    auto form = std::make_unique<TForm1>(std::move(midi), folder, prompts);
+    WaitForDevices(*form);
+    return form;
+}
+
+void WaitForDevices(TForm1& form) {
+    // The window opens its devices at the next turn of the event loop.
+    while (!form.DevicesOpen())
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 std::unique_ptr<TForm1> StartMemoryWindow(const std::shared_ptr<MemoryMidiBus>& bus,

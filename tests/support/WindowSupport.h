@@ -34,6 +34,9 @@ void ClearSettings();
 // `prompts` takes its error boxes and questions (real boxes when null).
 std::unique_ptr<TForm1> StartWindow(std::unique_ptr<IMidiSystem> midi, const QString& folder,
                                     Prompts* prompts);
+// Runs the event loop until the window has opened its devices, as it does once drawn (or at
+// the next turn of the loop when not shown). StartWindow waits for it.
+void WaitForDevices(TForm1& form);
 
 // The devices stored for a window on the in-memory system to open at start: device 0 of each
 // kind named.
