@@ -3,9 +3,10 @@
 #include "Unit1.h"
 
 #include "app/DeviceBoxes.h"
-#include "app/KeyRouter.h"
 #include "app/MonitorTap.h"
 #include "controls/EditHistory.h"
+#include "controls/EditorPanel.h"
+#include "controls/KeyRouter.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -203,11 +204,11 @@ void TForm1::inboxChange() {
 }
 
 void TForm1::channelChange(QComboBox* sender) {
-    session_.PlayPart(partOfBox(sender));
+    session_.PlayPart(panel_->PartOf(sender));
 }
 
 void TForm1::erchannelEnter(QComboBox* sender) {
-    session_.PlayPart(partOfBox(sender));
+    session_.PlayPart(panel_->PartOf(sender));
 }
 
 void TForm1::showhint1Click() {
@@ -257,7 +258,8 @@ void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, in
 // ---------------------------------------------------------------- reception
 
 void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
-    inLED->SetBrushColor(inLED->BrushColor() == LedLit ? LedDark : LedLit);
+    inLED->SetBrushColor(inLED->BrushColor() == EditorPanel::LedLit ? EditorPanel::LedDark
+                                                                    : EditorPanel::LedLit);
     const bool follow = contupdate->isChecked();
     // One pass takes the events that wait now. Under a flood the driver refills the queue as
     // fast as it drains, and an open-ended loop would never give the window back; what
@@ -297,28 +299,10 @@ void TForm1::MidiInput1Overflow(TMidiInput* sender) {
 }
 
 void TForm1::Timer1Timer() {
-    inLED->SetBrushColor(LedDark);
+    inLED->SetBrushColor(EditorPanel::LedDark);
 }
 
 // ---------------------------------------------------------------- group focus and commands
-
-QComboBox* TForm1::channelBoxOf(Channels::Part part) const {
-    switch (part) {
-    case Channels::Part::Ea1Part1:
-        return channel;
-    case Channels::Part::Ea1Part2:
-        return channel2;
-    case Channels::Part::Er1:
-        break;
-    }
-    return erchannel;
-}
-
-Channels::Part TForm1::partOfBox(const QComboBox* box) const {
-    if (box == channel)
-        return Channels::Part::Ea1Part1;
-    return box == channel2 ? Channels::Part::Ea1Part2 : Channels::Part::Er1;
-}
 
 int TForm1::groupIndexOf(const TParamGroup* group) const {
     const auto at = std::find(Groups.begin(), Groups.end(), group);
@@ -465,7 +449,7 @@ void TForm1::StoreClick(TParamGroup* group) {
 
 void TForm1::RecallClick(TParamGroup* group) {
     takeLibrary();
-    const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
+    const int selected = panel_->NameTyped() ? -1 : ea1synth12->currentIndex();
     if (ea1synth12->currentText().isEmpty() || selected < 0) {
         sayLibrary(QLatin1String(PickNameToRecall));
         return;

@@ -48,6 +48,7 @@ class QMenuBar;
 class QPushButton;
 class QTimer;
 class DeviceBoxes;
+class EditorPanel;
 class ExploreWindow;
 class IniFile;
 class KeyRouter;
@@ -263,7 +264,8 @@ public:
     QAction* Reset1 = nullptr;
     QGroupBox* libbox = nullptr;
     QComboBox* ea1synth12 = nullptr;
-    // The menu bar, and under it the area that holds every other control at its place.
+    // The menu bar, and under it the editing panel, which holds every other control at its
+    // place.
     QMenuBar* MainMenu = nullptr;
     QWidget* LayoutArea = nullptr;
     QAction* NewAction = nullptr;
@@ -321,17 +323,9 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static inline const QColor LedDark{128, 0, 0}; // maroon
-    static inline const QColor LedLit{255, 0, 0};
-
-    void buildDeviceControls();
-    void buildGroups();
-    void buildLibraryBox();
+    void bindPanel();
     void buildMenu();
-    void setTabOrder();
     void onFocusChanged(QWidget* old, QWidget* now);
-    QComboBox* channelBoxOf(Channels::Part part) const;
-    Channels::Part partOfBox(const QComboBox* box) const;
     int groupIndexOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
@@ -436,7 +430,7 @@ private:
     std::function<void(const std::uint8_t* bytes, std::size_t count)> controllerTap_;
     bool showHints_ = true;
     bool destroyed_ = false;
-    bool nameTyped_ = false;
+    EditorPanel* panel_ = nullptr;
     QWidget* lastFocus_ = nullptr;
     // Its ties and their player; what a tied command runs is set by the command's owner.
     ControllerSession controller_{model_, session_.Sender(), controllerOutlet()};

@@ -36,10 +36,6 @@
 
 namespace {
 
-// The area the controls are laid out in; the menu bar comes on top of it.
-constexpr int LayoutWidth = 706;
-constexpr int LayoutHeight = 520;
-
 constexpr const char* PlayModeNames[] = {
     "Single note", "Major",        "Minor",     "Major 7th", "Minor 7th", "Minor 7th b5",
     "Diminished",  "Dominant 7th", "Major 9th", "Minor 9th", "2nd",       "3rd",
@@ -54,18 +50,6 @@ constexpr int DefaultOctave = 3;
 } // namespace
 
 void TForm1::buildMenuBar() {
-    // Every control built so far moves into the layout area at the same coordinates. The
-    // window is not shown yet, so moving them changes no control's visibility.
-    LayoutArea = new QWidget(this);
-    LayoutArea->setObjectName(QStringLiteral("LayoutArea"));
-    LayoutArea->setFixedSize(LayoutWidth, LayoutHeight);
-    const QObjectList children = this->children();
-    for (QObject* child : children) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget != LayoutArea && !widget->isWindow())
-            widget->setParent(LayoutArea);
-    }
-
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     auto* layout = new QVBoxLayout(this);

@@ -3,7 +3,7 @@
 // the largest step at which the window fits its screen, and the menu says so.
 #include "Unit1.h"
 
-#include "app/LayoutZoom.h"
+#include "controls/LayoutZoom.h"
 #include "controls/TDragTweak.h"
 #include "core/StoredSettings.h"
 #include "core/Zoom.h"
