@@ -166,8 +166,9 @@ void EditorPanel::buildGroups(ParameterModel& model) {
 
 void EditorPanel::Route(const FieldRoutes& routes) {
     for (TParamGroup* group : Groups)
-        group->OnMouseDown = [routes](TParamGroup* g, TMouseButton b, TShiftState s, int x,
-                                      int y) { routes.groupPressed(g, b, s, x, y); };
+        group->OnMouseDown = [routes](TParamGroup* g, TMouseButton b, TShiftState s, int x, int y) {
+            routes.groupPressed(g, b, s, x, y);
+        };
     for (TDragTweak* field : AllFields) {
         field->OnMouseDown = [routes](TDragTweak* s, TMouseButton, TShiftState, int, int) {
             routes.pressed(s);
