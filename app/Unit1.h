@@ -56,7 +56,7 @@ class MidiMonitor;
 class MorphWindow;
 class PacedOutput;
 class KeyboardReach;
-class LayoutZoom;
+class WindowZoom;
 class LibraryWatcher;
 class LibraryWindow;
 class StoredSettings;
@@ -416,8 +416,7 @@ private:
     std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;
-    std::unique_ptr<LayoutZoom> zoom_;
-    QSize actualSize_; // the window's inside at 100 %, menu bar included
+    std::unique_ptr<WindowZoom> zoom_;
     KeyRouter* keys_ = nullptr;
     Nrpn::Decoder decoder_;
     // A burst of losses lasts until LossQuietMs pass without a loss; each is told once.
