@@ -152,12 +152,12 @@ void TForm1::bindPanel() {
                 showArmed();
             },
         .moved =
-            [this](TDragTweak* s, TShiftState shift) {
-                HandlerErrors::Guard(*prompts_, [&] { DragTweak18MouseMove(s, shift, 0, 0); });
+            [this](TDragTweak* s, TShiftState shift, int x, int y) {
+                HandlerErrors::Guard(*prompts_, [&] { DragTweak18MouseMove(s, shift, x, y); });
             },
         .released =
-            [this](TDragTweak* s, TMouseButton b, TShiftState shift) {
-                HandlerErrors::Guard(*prompts_, [&] { DragTweak35MouseUp(s, b, shift, 0, 0); });
+            [this](TDragTweak* s, TMouseButton b, TShiftState shift, int x, int y) {
+                HandlerErrors::Guard(*prompts_, [&] { DragTweak35MouseUp(s, b, shift, x, y); });
             },
         .stepped =
             [this](TDragTweak* s) { HandlerErrors::Guard(*prompts_, [&] { SendParameter(s); }); },

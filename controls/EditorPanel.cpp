@@ -173,16 +173,16 @@ void EditorPanel::Route(const FieldRoutes& routes) {
         field->OnMouseDown = [routes](TDragTweak* s, TMouseButton, TShiftState, int, int) {
             routes.pressed(s);
         };
-        field->OnMouseMove = [routes](TDragTweak* s, TShiftState shift, int, int) {
-            routes.moved(s, shift);
+        field->OnMouseMove = [routes](TDragTweak* s, TShiftState shift, int x, int y) {
+            routes.moved(s, shift, x, y);
         };
-        field->OnMouseUp = [this, routes](TDragTweak* s, TMouseButton b, TShiftState shift, int,
-                                          int) {
+        field->OnMouseUp = [this, routes](TDragTweak* s, TMouseButton b, TShiftState shift, int x,
+                                          int y) {
             if (b == TMouseButton::mbRight && s->underMouse()) {
                 const QPoint at = QCursor::pos();
                 QTimer::singleShot(0, this, [this, at] { emit groupMenuRequested(at); });
             }
-            routes.released(s, b, shift);
+            routes.released(s, b, shift, x, y);
         };
         field->OnKeypadStep = [routes](TDragTweak* s) { routes.stepped(s); };
     }

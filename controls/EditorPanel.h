@@ -46,8 +46,8 @@ public:
     // once the release is handled.
     struct FieldRoutes {
         std::function<void(TDragTweak*)> pressed;
-        std::function<void(TDragTweak*, TShiftState)> moved;
-        std::function<void(TDragTweak*, TMouseButton, TShiftState)> released;
+        std::function<void(TDragTweak*, TShiftState, int x, int y)> moved;
+        std::function<void(TDragTweak*, TMouseButton, TShiftState, int x, int y)> released;
         std::function<void(TDragTweak*)> stepped; // a keypad step
         std::function<void(TParamGroup*, TMouseButton, TShiftState, int x, int y)> groupPressed;
     };
