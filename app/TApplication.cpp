@@ -1,6 +1,6 @@
 #include "TApplication.h"
 
-#include "app/KeyRouter.h"
+#include "controls/KeyRouter.h"
 #include "core/FallbackFont.h"
 
 #include <QFontInfo>

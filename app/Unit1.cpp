@@ -3,8 +3,9 @@
 #include "Unit1.h"
 
 #include "app/DeviceBoxes.h"
-#include "app/KeyRouter.h"
 #include "controls/EditHistory.h"
+#include "controls/EditorPanel.h"
+#include "controls/KeyRouter.h"
 #include "controls/MorphWindow.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -227,11 +228,11 @@ void TForm1::inboxChange() {
 }
 
 void TForm1::channelChange(QComboBox* sender) {
-    session_.PlayPart(partOfBox(sender));
+    session_.PlayPart(panel_->PartOf(sender));
 }
 
 void TForm1::erchannelEnter(QComboBox* sender) {
-    session_.PlayPart(partOfBox(sender));
+    session_.PlayPart(panel_->PartOf(sender));
 }
 
 void TForm1::showhint1Click() {
@@ -281,7 +282,8 @@ void TForm1::DragTweak18MouseMove(TDragTweak* sender, TShiftState shift, int, in
 // ---------------------------------------------------------------- reception
 
 void TForm1::MidiInput1MidiInput(TMidiInput* sender) {
-    inLED->SetBrushColor(inLED->BrushColor() == LedLit ? LedDark : LedLit);
+    inLED->SetBrushColor(inLED->BrushColor() == EditorPanel::LedLit ? EditorPanel::LedDark
+                                                                    : EditorPanel::LedLit);
     MidiPorts::Input input(*sender);
     reception_.Take(input);
 }
@@ -297,28 +299,10 @@ void TForm1::MidiInput1Overflow(TMidiInput* sender) {
 }
 
 void TForm1::Timer1Timer() {
-    inLED->SetBrushColor(LedDark);
+    inLED->SetBrushColor(EditorPanel::LedDark);
 }
 
 // ---------------------------------------------------------------- group focus and commands
-
-QComboBox* TForm1::channelBoxOf(Channels::Part part) const {
-    switch (part) {
-    case Channels::Part::Ea1Part1:
-        return channel;
-    case Channels::Part::Ea1Part2:
-        return channel2;
-    case Channels::Part::Er1:
-        break;
-    }
-    return erchannel;
-}
-
-Channels::Part TForm1::partOfBox(const QComboBox* box) const {
-    if (box == channel)
-        return Channels::Part::Ea1Part1;
-    return box == channel2 ? Channels::Part::Ea1Part2 : Channels::Part::Er1;
-}
 
 int TForm1::groupIndexOf(const TParamGroup* group) const {
     const auto at = std::find(Groups.begin(), Groups.end(), group);
@@ -429,7 +413,7 @@ void TForm1::StoreClick(TParamGroup* group) {
 
 void TForm1::RecallClick(TParamGroup* group) {
     takeLibrary();
-    const int selected = nameTyped_ ? -1 : ea1synth12->currentIndex();
+    const int selected = panel_->NameTyped() ? -1 : ea1synth12->currentIndex();
     const bool picked = !ea1synth12->currentText().isEmpty() && selected >= 0;
     library_.RecallPicked(picked ? ea1synth12->itemText(selected) : QString(), groupIndexOf(group));
 }

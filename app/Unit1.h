@@ -54,6 +54,7 @@ class QPushButton;
 class QTimer;
 class DeviceBoxes;
 class Devices;
+class EditorPanel;
 class ExploreWindow;
 class IniFile;
 class KeyRouter;
@@ -61,7 +62,7 @@ class MidiMonitor;
 class MorphWindow;
 class PacedOutput;
 class KeyboardReach;
-class LayoutZoom;
+class WindowZoom;
 class LibraryWatcher;
 class LibraryWindow;
 class StoredSettings;
@@ -275,7 +276,8 @@ public:
     QAction* Reset1 = nullptr;
     QGroupBox* libbox = nullptr;
     QComboBox* ea1synth12 = nullptr;
-    // The menu bar, and under it the area that holds every other control at its place.
+    // The menu bar, and under it the editing panel, which holds every other control at its
+    // place.
     QMenuBar* MainMenu = nullptr;
     QWidget* LayoutArea = nullptr;
     QAction* NewAction = nullptr;
@@ -333,19 +335,14 @@ protected:
     void closeEvent(QCloseEvent* event) override;
 
 private:
-    static inline const QColor LedDark{128, 0, 0}; // maroon
-    static inline const QColor LedLit{255, 0, 0};
-
     void buildDeviceControls();
     // The MIDI system (the probed one unless one was given) and the ports on it.
     void openMidi();
     void buildGroups();
     void buildLibraryBox();
+    void bindPanel();
     void buildMenu();
-    void setTabOrder();
     void onFocusChanged(QWidget* old, QWidget* now);
-    QComboBox* channelBoxOf(Channels::Part part) const;
-    Channels::Part partOfBox(const QComboBox* box) const;
     int groupIndexOf(const TParamGroup* group) const;
     TParamGroup* groupOf(QWidget* widget) const;
     void showGroupMenu(const QPoint& globalPos);
@@ -435,8 +432,7 @@ private:
     std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;
-    std::unique_ptr<LayoutZoom> zoom_;
-    QSize actualSize_; // the window's inside at 100 %, menu bar included
+    std::unique_ptr<WindowZoom> zoom_;
     KeyRouter* keys_ = nullptr;
     MidiPorts::SteadyClock clock_;
     Reception reception_{model_, clock_};
@@ -452,7 +448,7 @@ private:
     std::vector<std::function<void()>> afterDevicesOpen_;
     // The devices are opened this long after start-up at the latest, drawn or not.
     static constexpr int OpenDevicesLatestMs = 1000;
-    bool nameTyped_ = false;
+    EditorPanel* panel_ = nullptr;
     QWidget* lastFocus_ = nullptr;
     // Its ties and their player; what a tied command runs is set by the command's owner.
     ControllerSession controller_{model_, session_.Sender(), controllerOutlet()};

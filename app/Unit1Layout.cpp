@@ -3,21 +3,17 @@
 #include "Unit1.h"
 
 #include "app/DeviceBoxes.h"
-#include "app/KeyRouter.h"
-#include "app/LayoutZoom.h"
 #include "app/MonitorTap.h"
 #include "controls/BoxPrompts.h"
-#include "controls/DropDownAccessible.h"
 #include "controls/EditHistory.h"
+#include "controls/EditorPanel.h"
+#include "controls/KeyRouter.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
-#include "controls/TShape.h"
-#include "core/DisplayPlatform.h"
-#include "core/FieldHint.h"
+#include "controls/WindowZoom.h"
 #include "core/HandlerErrors.h"
 #include "core/IniFile.h"
 #include "core/LibraryLocation.h"
-#include "core/ParameterMap.h"
 #include "core/StoredSettings.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
@@ -27,10 +23,6 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCursor>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
 #include <QScreen>
@@ -39,92 +31,6 @@
 namespace {
 
 constexpr int LedIntervalMs = 135;
-
-QFont windowFont() {
-    QFont font;
-    font.setFamilies({QStringLiteral("Tahoma"), QStringLiteral("Liberation Sans"),
-                      QStringLiteral("DejaVu Sans")});
-    font.setPixelSize(11);
-    return font;
-}
-
-QFont fieldFont() {
-    QFont font = windowFont();
-    font.setPixelSize(9);
-    return font;
-}
-
-QColor colourOf(ParameterMap::Rgb rgb) {
-    return QColor(rgb.r, rgb.g, rgb.b);
-}
-
-QComboBox* makeChannelBox(QWidget* parent, const char* name, const QString& hint) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    for (int channel = 1; channel <= 16; ++channel)
-        box->addItem(QStringLiteral(" %1").arg(channel));
-    box->setToolTip(hint);
-    return box;
-}
-
-QComboBox* makeDeviceBox(QWidget* parent, const char* name, const QString& hint, int x) {
-    auto* box = new QComboBox(parent);
-    box->setObjectName(QLatin1String(name));
-    box->setGeometry(x, 2, 185, 21);
-    box->setMaxVisibleItems(20);
-    box->setToolTip(hint);
-    box->setAccessibleName(hint); // "MIDI output", "MIDI input"
-    return box;
-}
-
-// A thin filled bar, as the library box draws under its two rows.
-void makeLine(QWidget* parent, const QRect& geometry, const QColor& colour) {
-    auto* line = new QWidget(parent);
-    line->setGeometry(geometry);
-    line->setAutoFillBackground(true);
-    QPalette fill = line->palette();
-    fill.setColor(QPalette::Window, colour);
-    line->setPalette(fill);
-}
-
-QLabel* makeLabel(QWidget* parent, const QString& text, int x, int y) {
-    auto* label = new QLabel(text, parent);
-    label->move(x, y - 3); // the layout gives the text's top; Qt's label adds a small margin
-    label->adjustSize();
-    return label;
-}
-
-// A drop-down's label names it for a screen reader. On Linux the bus names a drop-down by the
-// entry it shows, and the reader names it by the label that it is "labelled by".
-void nameByLabel(QLabel* label, QComboBox* box) {
-    label->setBuddy(box);
-    label->setAccessibleName(box->accessibleName());
-}
-
-struct LibraryButtonDef {
-    const char* group;
-    int x, width;
-    const char* store;
-    const char* recall;
-    const char* storeCaption;
-    const char* recallCaption;
-};
-
-constexpr LibraryButtonDef LibraryButtons[] = {
-    {"ea1part1", 39, 33, "S1", "Button4", "S1", "S1"},
-    {"ea1part2", 76, 33, "Button2", "Button3", "S2", "S2"},
-    {"er1synth1", 126, 23, "Button6", "Button12", "S1", "S1"},
-    {"er1synth2", 150, 23, "Button5", "Button11", "S2", "S2"},
-    {"er1synth3", 174, 23, "Button8", "Button10", "S3", "S3"},
-    {"er1synth4", 198, 23, "Button7", "Button9", "S4", "S4"},
-    {"er1ch", 224, 23, "Button16", "Button18", "CH", "CH"},
-    {"er1oh", 248, 23, "Button15", "Button20", "OH", "OH"},
-    {"er1clap", 272, 23, "Button14", "Button19", "CL", "CL"},
-    {"er1crash", 296, 23, "Button13", "Button17", "CR", "CR"},
-    {"er1a1", 333, 33, "Button21", "Button22", "A1", "A1"},
-    {"er1a2", 370, 33, "Button24", "Button23", "A2", "A2"},
-    {"er1efx", 432, 33, "Button25", "Button26", "save", "load"},
-};
 
 } // namespace
 
@@ -140,19 +46,14 @@ TForm1::TForm1(std::unique_ptr<IMidiSystem> midi, const QString& libraryFolder, 
       libraryFolder_(libraryFolder.isEmpty() ? LibraryLocation::Folder(TMIDIappUtil::GetAppFolder())
                                              : libraryFolder) {
     setObjectName(QStringLiteral("Form1"));
-    // Before the first drop-down is made: a screen reader hears each box's name and its entry.
-    DropDownAccessible::Install();
     setWindowTitle(QLatin1String(Caption));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
-    setFont(windowFont());
+    setFont(EditorPanel::WindowFont());
 
-    buildGroups();
-    buildDeviceControls();
-    buildLibraryBox();
+    bindPanel();
     buildMenu();
-    buildMenuBar(); // moves the controls under the menu bar, so before the tab order
-    setTabOrder();
+    buildMenuBar();
 
     Timer1 = new QTimer(this);
     Timer1->setInterval(LedIntervalMs);
@@ -236,83 +137,70 @@ TForm1::~TForm1() {
         child->disconnect(this);
 }
 
-void TForm1::buildDeviceControls() {
-    QLabel* outLabel = makeLabel(this, QStringLiteral("Out"), 16, 8);
-    outbox = makeDeviceBox(this, "outbox", QStringLiteral("MIDI output"), 38);
-    nameByLabel(outLabel, outbox);
+void TForm1::bindPanel() {
+    // The panel holds every control but the menu bar, at its place.
+    panel_ = new EditorPanel(model_, session_.PartChannels(), session_.Sender(), this);
+    LayoutArea = panel_;
+    Groups = panel_->Groups;
+    AllFields = panel_->AllFields;
+    outbox = panel_->outbox;
+    inbox = panel_->inbox;
+    channel = panel_->channel;
+    channel2 = panel_->channel2;
+    erchannel = panel_->erchannel;
+    contfire = panel_->contfire;
+    contupdate = panel_->contupdate;
+    showhint1 = panel_->showhint1;
+    inLED = panel_->inLED;
+    libbox = panel_->libbox;
+    ea1synth12 = panel_->ea1synth12;
+
+    // The field's handlers report their own errors, before they reach the toolkit. With Learn
+    // on, a press arms the field, the one focused already too.
+    panel_->Route({
+        .pressed =
+            [this](TDragTweak* s) {
+                lastField_ = s;
+                armFocused();
+                showArmed();
+            },
+        .moved =
+            [this](TDragTweak* s, TShiftState shift, int x, int y) {
+                HandlerErrors::Guard(*prompts_, [&] { DragTweak18MouseMove(s, shift, x, y); });
+            },
+        .released =
+            [this](TDragTweak* s, TMouseButton b, TShiftState shift, int x, int y) {
+                HandlerErrors::Guard(*prompts_, [&] { DragTweak35MouseUp(s, b, shift, x, y); });
+            },
+        .stepped =
+            [this](TDragTweak* s) { HandlerErrors::Guard(*prompts_, [&] { SendParameter(s); }); },
+        .groupPressed = [this](TParamGroup* g, TMouseButton b, TShiftState s, int x,
+                               int y) { ea1part1MouseDown(g, b, s, x, y); },
+    });
+    connect(panel_, &EditorPanel::groupMenuRequested, this, &TForm1::showGroupMenu);
+    connect(panel_, &EditorPanel::storeClicked, this, [this](TParamGroup* group) {
+        HandlerErrors::Guard(*prompts_, [&] { StoreClick(group); });
+    });
+    connect(panel_, &EditorPanel::recallClicked, this, [this](TParamGroup* group) {
+        HandlerErrors::Guard(*prompts_, [&] { RecallClick(group); });
+    });
+    connect(panel_, &EditorPanel::channelPicked, this, [this](QComboBox* box) {
+        HandlerErrors::Guard(*prompts_, [&] { channelChange(box); });
+    });
     connect(outbox, &QComboBox::activated, this, guarded([this] { outboxChange(); }));
-
-    QLabel* inLabel = makeLabel(this, QStringLiteral("In"), 256, 8);
-    inLED = new TShape(this);
-    inLED->setObjectName(QStringLiteral("inLED"));
-    inLED->setGeometry(269, 11, 8, 8);
-    inLED->SetBrushColor(LedDark);
-    inLED->SetPenColor(LedDark);
-    inLED->setToolTip(QStringLiteral("MIDI in LED"));
-    inLED->setAccessibleName(QStringLiteral("MIDI input activity"));
-
-    inbox = makeDeviceBox(this, "inbox", QStringLiteral("MIDI input"), 280);
-    nameByLabel(inLabel, inbox);
     connect(inbox, &QComboBox::activated, this, guarded([this] { inboxChange(); }));
-
-    QLabel* channelLabel = makeLabel(this, QStringLiteral("EA-1: 1 Ch"), 482, 8);
-    channel = makeChannelBox(this, "channel", QStringLiteral("MIDI Channel of EA-1 part 1"));
-    channel->setAccessibleName(QStringLiteral("EA-1 Part 1 channel"));
-    nameByLabel(channelLabel, channel);
-    channel->setGeometry(535, 3, 49, 21);
-    QLabel* channel2Label = makeLabel(this, QStringLiteral("EA-1:2 Ch"), 596, 8);
-    channel2 = makeChannelBox(this, "channel2", QStringLiteral("MIDI channel of EA-1 part 2"));
-    channel2->setAccessibleName(QStringLiteral("EA-1 Part 2 channel"));
-    nameByLabel(channel2Label, channel2);
-    channel2->setGeometry(647, 3, 49, 21);
-    QLabel* erchannelLabel = makeLabel(this, QStringLiteral("ER-1 Ch"), 605, 31);
-    erchannel = makeChannelBox(this, "erchannel", QStringLiteral("MIDI channel of ER-1"));
-    erchannel->setAccessibleName(QStringLiteral("ER-1 channel"));
-    nameByLabel(erchannelLabel, erchannel);
-    erchannel->setGeometry(648, 26, 49, 21);
-    // A pick in a box (or a screen reader's) sets the session's channel; the box shows it.
-    for (QComboBox* box : {channel, channel2, erchannel}) {
-        connect(box, &QComboBox::currentIndexChanged, this,
-                [this, box](int index) { session_.PartChannels().set(partOfBox(box), index); });
-        connect(box, &QComboBox::activated, this, guarded([this, box] { channelChange(box); }));
-    }
-    // The boxes show the session's channels; the keyboard player plays on the session's.
-    connect(&session_.PartChannels(), &Channels::changed, this,
-            [this](Channels::Part part, int index) {
-                QComboBox* box = channelBoxOf(part);
-                const QSignalBlocker blocker(box);
-                box->setCurrentIndex(index);
-            });
+    connect(showhint1, &QCheckBox::clicked, this, guarded([this] { showhint1Click(); }));
+    // The keyboard player plays on the session's channel.
     connect(&session_, &EditSession::playerChannelChanged, this,
             [this](int index) { engine.Channel = index; });
 
-    contfire = new QCheckBox(QStringLiteral("Continuous Fire"), this);
-    contfire->setObjectName(QStringLiteral("contfire"));
-    contfire->setGeometry(584, 72, 97, 17);
-    contfire->setChecked(true);
-    contfire->setToolTip(QStringLiteral("send NRPN continuously as parameter is edited"));
-    session_.Sender().SetContinuousFire(contfire->isChecked());
-    connect(contfire, &QCheckBox::toggled, this,
-            [this](bool on) { session_.Sender().SetContinuousFire(on); });
-
-    contupdate = new QCheckBox(QStringLiteral("Continuous Update"), this);
-    contupdate->setObjectName(QStringLiteral("contupdate"));
-    contupdate->setGeometry(584, 89, 120, 12);
-    contupdate->setChecked(true);
-    contupdate->setToolTip(QStringLiteral(
-        "update the parameters to match the MIDI control changes coming from the instruments"));
     // The switch is the reception's; the monitor, while shown, sees what reception takes.
+    reception_.SetFollow(contupdate->isChecked());
     connect(contupdate, &QCheckBox::toggled, this, [this](bool on) { reception_.SetFollow(on); });
     reception_.SetTap([this](const TMyMidiEvent& event) {
         if (inputTap_)
             MonitorTap::Received(event, inputTap_);
     });
-
-    showhint1 = new QCheckBox(QStringLiteral("Show hint"), this);
-    showhint1->setObjectName(QStringLiteral("showhint1"));
-    showhint1->setGeometry(586, 136, 97, 17);
-    showhint1->setChecked(true);
-    connect(showhint1, &QCheckBox::clicked, this, guarded([this] { showhint1Click(); }));
 
     // A button that is never shown, kept for its click handler. As a window of its own (owned
     // by this one) it stays out of the window's focus chain and out of what a screen reader
@@ -324,128 +212,6 @@ void TForm1::buildDeviceControls() {
     Button1->setGeometry(608, 128, 75, 25);
     Button1->setVisible(false);
     connect(Button1, &QPushButton::clicked, this, guarded([this] { Button1Click(); }));
-}
-
-void TForm1::buildGroups() {
-    for (const auto& def : ParameterMap::groups()) {
-        auto* group = new TParamGroup(def, this);
-        group->setGeometry(def.x, def.y, def.width, def.height);
-        group->setContextMenuPolicy(Qt::CustomContextMenu);
-        connect(group, &QWidget::customContextMenuRequested, this,
-                [this, group](const QPoint& p) { showGroupMenu(group->mapToGlobal(p)); });
-        group->OnMouseDown = [this](TParamGroup* g, TMouseButton b, TShiftState s, int x, int y) {
-            ea1part1MouseDown(g, b, s, x, y);
-        };
-        for (const auto& f : def.fields) {
-            auto* field = new TDragTweak(group);
-            field->setObjectName(f.nameText());
-            QStringList items;
-            for (std::string_view text : ParameterMap::items(f.values))
-                items.append(ParameterMap::Text(text));
-            field->ItemsRef() = items; // filled in place: the start position decides the caption
-            field->SetColor(Qt::black);
-            field->setFont(fieldFont());
-            field->SetFontColor(colourOf(f.colour));
-            field->AllowLoop = false;
-            field->PositionDefault = f.positionDefault;
-            field->Bind(model_, static_cast<int>(AllFields.size())); // shows the start value
-            field->CtrlNo = 0;
-            field->Tag = f.lsb;
-            field->Tag1 = def.msb;
-            field->Tag5 = f.keptByRandom ? 1 : 0;
-            field->AllowReset = true;
-            field->IncrementValue = 1;
-            field->setGeometry(f.x, f.y, f.width, ParameterMap::FieldHeight);
-            field->HidePointer = DisplayPlatform::CanMovePointer(QGuiApplication::platformName());
-            field->setToolTip(FieldHint::Text(def, f));
-            // A screen reader names the field by its group and its label: "ER-1 Synth 1 pitch".
-            field->setAccessibleName(group->title() + QLatin1Char(' ') + f.labelText());
-            // A right-click on a field sends on its release, then opens the group's menu.
-            field->setContextMenuPolicy(Qt::PreventContextMenu);
-            // The field's handlers report their own errors, before they reach the toolkit.
-            // With Learn on, a press arms the field, the one focused already too.
-            field->OnMouseDown = [this](TDragTweak* s, TMouseButton, TShiftState, int, int) {
-                lastField_ = s;
-                armFocused();
-                showArmed();
-            };
-            field->OnMouseMove = [this](TDragTweak* s, TShiftState shift, int x, int y) {
-                HandlerErrors::Guard(*prompts_, [&] { DragTweak18MouseMove(s, shift, x, y); });
-            };
-            field->OnMouseUp = [this](TDragTweak* s, TMouseButton b, TShiftState shift, int x,
-                                      int y) {
-                if (b == TMouseButton::mbRight && s->underMouse()) {
-                    const QPoint at = QCursor::pos();
-                    QTimer::singleShot(0, this, [this, at] { showGroupMenu(at); });
-                }
-                HandlerErrors::Guard(*prompts_, [&] { DragTweak35MouseUp(s, b, shift, x, y); });
-            };
-            field->OnKeypadStep = [this](TDragTweak* s) {
-                HandlerErrors::Guard(*prompts_, [&] { SendParameter(s); });
-            };
-            group->Fields.push_back(field);
-            AllFields.push_back(field);
-            makeLabel(group, f.labelText(), f.labelX, f.labelY + 3);
-        }
-        Groups.push_back(group);
-    }
-}
-
-void TForm1::buildLibraryBox() {
-    libbox = new QGroupBox(QStringLiteral("Library"), this);
-    libbox->setObjectName(QStringLiteral("libbox"));
-    libbox->setGeometry(216, 430, 488, 88);
-
-    ea1synth12 = new QComboBox(libbox);
-    ea1synth12->setObjectName(QStringLiteral("ea1synth12"));
-    ea1synth12->setEditable(true);
-    ea1synth12->setInsertPolicy(QComboBox::NoInsert);
-    ea1synth12->setGeometry(73, 13, 368, 19);
-    ea1synth12->setFont(fieldFont());
-    ea1synth12->setToolTip(QStringLiteral("patch name"));
-    ea1synth12->setAccessibleName(QStringLiteral("Patch name"));
-    ea1synth12->lineEdit()->setAccessibleName(QStringLiteral("Patch name"));
-    ea1synth12->setCompleter(nullptr);
-    // A typed name selects no entry: recall needs a pick from the list.
-    connect(ea1synth12->lineEdit(), &QLineEdit::textEdited, this, [this] { nameTyped_ = true; });
-    connect(ea1synth12, &QComboBox::activated, this, [this] { nameTyped_ = false; });
-
-    auto* save = makeLabel(libbox, QStringLiteral("save"), 5, 46);
-    QPalette red = save->palette();
-    red.setColor(QPalette::WindowText, QColor(255, 0, 0));
-    save->setPalette(red);
-    makeLabel(libbox, QStringLiteral("load"), 6, 64);
-
-    makeLine(libbox, QRect(32, 54, 449, 2), QColor(255, 0, 0));
-    makeLine(libbox, QRect(32, 71, 449, 2), QColor(0, 128, 0));
-
-    makeLabel(libbox, QStringLiteral("EA-1 synth 1-2"), 39, 33);
-    makeLabel(libbox, QStringLiteral("ER-1 synth 1-4"), 137, 33);
-    makeLabel(libbox, QStringLiteral("ER-1 ch,oh,cl,cr"), 234, 33);
-    makeLabel(libbox, QStringLiteral("ER-1 audio in 1-2"), 326, 33);
-    makeLabel(libbox, QStringLiteral("ER-1 setting"), 421, 33);
-
-    QFont italic = font();
-    italic.setItalic(true);
-    for (const auto& def : LibraryButtons) {
-        TParamGroup* group = Group(QLatin1String(def.group));
-        auto* store = new QPushButton(QLatin1String(def.storeCaption), libbox);
-        store->setObjectName(QLatin1String(def.store));
-        store->setGeometry(def.x, 47, def.width, 15);
-        store->setFont(italic);
-        store->setFocusPolicy(Qt::TabFocus);
-        // The captions repeat ("S1" four times): the names say what each button does to which
-        // group.
-        store->setAccessibleName(QStringLiteral("Store ") + group->title());
-        connect(store, &QPushButton::clicked, this, guarded([this, group] { StoreClick(group); }));
-        auto* recall = new QPushButton(QLatin1String(def.recallCaption), libbox);
-        recall->setObjectName(QLatin1String(def.recall));
-        recall->setGeometry(def.x, 65, def.width, 15);
-        recall->setFocusPolicy(Qt::TabFocus);
-        recall->setAccessibleName(QStringLiteral("Recall ") + group->title());
-        connect(recall, &QPushButton::clicked, this,
-                guarded([this, group] { RecallClick(group); }));
-    }
 }
 
 void TForm1::buildMenu() {
@@ -465,31 +231,18 @@ void TForm1::buildMenu() {
     buildSoundDesignItems();
 }
 
-void TForm1::setTabOrder() {
-    QWidget* order[] = {channel,  channel2,   erchannel,  inbox,    outbox,
-                        contfire, contupdate, ea1synth12, showhint1};
-    for (std::size_t i = 1; i < std::size(order); ++i)
-        QWidget::setTabOrder(order[i - 1], order[i]);
-}
-
 void TForm1::showGroupMenu(const QPoint& globalPos) {
     PopupMenu1->popup(globalPos);
 }
 
 TParamGroup* TForm1::Group(const QString& name) const {
-    for (TParamGroup* group : Groups)
-        if (group->objectName() == name)
-            return group;
-    return nullptr;
+    return panel_->Group(name);
 }
 
 TDragTweak* TForm1::Field(const QString& name) const {
-    for (TDragTweak* field : AllFields)
-        if (field->objectName() == name)
-            return field;
-    return nullptr;
+    return panel_->Field(name);
 }
 
 QPushButton* TForm1::LibraryButton(const QString& name) const {
-    return libbox->findChild<QPushButton*>(name);
+    return panel_->LibraryButton(name);
 }

@@ -4,6 +4,7 @@
 #include "Unit1.h"
 
 #include "controls/EditHistory.h"
+#include "controls/EditorPanel.h"
 #include "controls/HelpWindows.h"
 #include "controls/LibraryBoxes.h"
 #include "controls/LibraryWindow.h"
@@ -107,7 +108,7 @@ void TForm1::libraryChanged(const QByteArray& bytes) {
 
 void TForm1::keepNameBoxChoice() {
     // The typed text and the picked name stay as they are while the list is replaced.
-    const int picked = nameTyped_ ? -1 : ea1synth12->currentIndex();
+    const int picked = panel_->NameTyped() ? -1 : ea1synth12->currentIndex();
     nameBoxChoice_ = {ea1synth12->currentText(),
                       picked >= 0 ? ea1synth12->itemText(picked) : QString(),
                       ea1synth12->blockSignals(true)};

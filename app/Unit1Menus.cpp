@@ -44,18 +44,6 @@ constexpr int DefaultOctave = 3;
 } // namespace
 
 void TForm1::buildMenuBar() {
-    // Every control built so far moves into the layout area at the same coordinates. The
-    // window is not shown yet, so moving them changes no control's visibility.
-    LayoutArea = new QWidget(this);
-    LayoutArea->setObjectName(QStringLiteral("LayoutArea"));
-    LayoutArea->setFixedSize(LayoutWidth, LayoutHeight);
-    const QObjectList children = this->children();
-    for (QObject* child : children) {
-        auto* widget = qobject_cast<QWidget*>(child);
-        if (widget && widget != LayoutArea && !widget->isWindow())
-            widget->setParent(LayoutArea);
-    }
-
     MainMenu = new QMenuBar(this);
     MainMenu->setObjectName(QStringLiteral("MainMenu"));
     auto* layout = new QVBoxLayout(this);

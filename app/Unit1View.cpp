@@ -1,18 +1,16 @@
 // The main window's View menu: the zoom of the whole window. The controls are laid out in
-// pixels at 100 %; LayoutZoom places them and sizes their text for the zoom. The zoom stops at
-// the largest step at which the window fits its screen, and the menu says so.
+// pixels at 100 %; WindowZoom places them and sizes their text for the zoom, up to the largest
+// step at which the window fits its screen; the menu says where it stops.
 #include "Unit1.h"
 
-#include "app/LayoutZoom.h"
 #include "controls/TDragTweak.h"
+#include "controls/WindowZoom.h"
 #include "core/StoredSettings.h"
 #include "core/Zoom.h"
 
 #include <QAction>
-#include <QLayout>
 #include <QMenu>
 #include <QMenuBar>
-#include <QScreen>
 
 #include <algorithm>
 
@@ -46,12 +44,7 @@ int TForm1::ZoomPercent() const {
 }
 
 int TForm1::LargestZoom() const {
-    const QScreen* screen = this->screen();
-    if (!screen || actualSize_.isEmpty())
-        return Zoom::Maximum;
-    // Before the first show the frame is not known: the usual title bar and border stand in.
-    const QSize frame = (frameGeometry().size() - size()).expandedTo(QSize(8, 27));
-    return Zoom::Largest(actualSize_, frame, screen->availableGeometry().size());
+    return zoom_ ? zoom_->Largest() : Zoom::Maximum;
 }
 
 void TForm1::showZoomLimit() {
@@ -68,8 +61,7 @@ void TForm1::restoreZoom() {
     std::vector<QWidget*> fontsOnly{MainMenu};
     for (QMenu* menu : findChildren<QMenu*>())
         fontsOnly.push_back(menu);
-    zoom_ = std::make_unique<LayoutZoom>(LayoutArea, fontsOnly);
-    actualSize_ = QSize(LayoutArea->width(), LayoutArea->height() + MainMenu->sizeHint().height());
+    zoom_ = std::make_unique<WindowZoom>(this, LayoutArea, MainMenu, fontsOnly);
     const int stored = settingsStore ? settingsStore->ReadInt(StoredSettings::KeyZoom, Zoom::Actual)
                                      : Zoom::Actual;
     // A zoom kept from a larger screen is not stored over: it comes back there.
@@ -87,29 +79,11 @@ void TForm1::SetZoom(int percent) {
 int TForm1::applyZoom(int percent) {
     percent = std::min(Zoom::FromStored(percent), LargestZoom());
     endOpenDrag(); // its fields move under the pointer
-    zoom_->Apply(percent);
     for (TDragTweak* field : AllFields)
         field->Zoom = percent;
+    zoom_->Apply(percent);
     ZoomOutAction->setEnabled(percent > Zoom::Minimum);
     ActualSizeAction->setEnabled(percent != Zoom::Actual);
     showZoomLimit();
-    // The window takes its new size now, not at the next pass of the event loop.
-    layout()->activate();
-    if (isVisible()) {
-        // A window that grew past the screen's right or bottom edge moves back onto it, as
-        // far as its top left corner allows.
-        if (const QScreen* screen = this->screen()) {
-            // The new size is the layout's fixed size already; the window system may report
-            // the window's own geometry only later.
-            const QRect available = screen->availableGeometry();
-            const QRect frame(frameGeometry().topLeft(),
-                              minimumSize() + frameGeometry().size() - size());
-            const int x = std::max(available.left(),
-                                   std::min(frame.left(), available.right() + 1 - frame.width()));
-            const int y = std::max(available.top(),
-                                   std::min(frame.top(), available.bottom() + 1 - frame.height()));
-            move(x, y);
-        }
-    }
     return percent;
 }
