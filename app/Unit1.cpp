@@ -2,7 +2,7 @@
 // receiving parameter changes, the group commands, the patch library and the keys.
 #include "Unit1.h"
 
-#include "app/DeviceBoxes.h"
+#include "controls/DeviceBoxes.h"
 #include "controls/EditHistory.h"
 #include "controls/EditorPanel.h"
 #include "controls/KeyRouter.h"

@@ -3,10 +3,9 @@
 // ControllerSession's; the rules below it (scaling, relative steps, pick-up) ControllerPlay's.
 #include "Unit1.h"
 
-#include "app/DeviceBoxes.h"
-#include "app/MonitorTap.h"
 #include "controls/ControllerInputWindow.h"
 #include "controls/ControllerTiesWindow.h"
+#include "controls/DeviceBoxes.h"
 #include "controls/ReaderNotice.h"
 #include "controls/TDragTweak.h"
 #include "controls/TParamGroup.h"
@@ -16,6 +15,7 @@
 #include "core/StoredSettings.h"
 #include "core/TiableCommands.h"
 #include "midi/TMidiInput.h"
+#include "session/MonitorTap.h"
 
 #include <QAction>
 #include <QApplication>

@@ -2,9 +2,8 @@
 // layout, and the wiring of each control to its handler in Unit1.cpp.
 #include "Unit1.h"
 
-#include "app/DeviceBoxes.h"
-#include "app/MonitorTap.h"
 #include "controls/BoxPrompts.h"
+#include "controls/DeviceBoxes.h"
 #include "controls/EditHistory.h"
 #include "controls/EditorPanel.h"
 #include "controls/KeyRouter.h"
@@ -18,6 +17,7 @@
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"
 #include "midi/TMidiOutput.h"
+#include "session/MonitorTap.h"
 
 #include <QAction>
 #include <QApplication>

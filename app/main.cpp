@@ -1,6 +1,6 @@
-#include "CommandLine.h"
 #include "TApplication.h"
 #include "Unit1.h"
+#include "core/CommandLine.h"
 #include "core/DisplayPlatform.h"
 
 #include <cstdio>

@@ -5,9 +5,9 @@
 #include "EventGap.h"
 #include "WireBudget.h"
 
-#include "app/DeviceBoxes.h"
 #include "app/TApplication.h"
 #include "app/Unit1.h"
+#include "controls/DeviceBoxes.h"
 #include "controls/TDragTweak.h"
 #include "midi/PacedOutput.h"
 #include "midi/TMidiInput.h"

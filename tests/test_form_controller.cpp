@@ -1,7 +1,7 @@
 #include "support/FormFixture.h"
 
-#include "app/DeviceBoxes.h"
 #include "controls/ControllerTiesWindow.h"
+#include "controls/DeviceBoxes.h"
 #include "controls/EditHistory.h"
 #include "core/StoredSettings.h"
 #include "midi/TMidiInput.h"

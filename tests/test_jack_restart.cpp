@@ -7,7 +7,7 @@
 #include "jack/JackServer.h"
 #include "support/JackWindowFixture.h"
 
-#include "app/DeviceBoxes.h"
+#include "controls/DeviceBoxes.h"
 #include "core/DeviceNames.h"
 
 #include <QAction>
