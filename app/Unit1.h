@@ -394,9 +394,15 @@ private:
     Prompts* prompts_;
     // The fields are views of the session's model, and the history listens to it; what the
     // session sends goes out through the paced output.
-    EditSession session_{
-        [this](int status, int data1, int data2) { engine.SendShort(status, data1, data2); }};
+    MidiPorts::Output midiOut_{engine};
+    MidiPorts::SteadyClock clock_;
+    EditSession session_{midiOut_, clock_};
     ParameterModel& model_ = session_.Model();
+    Reception& reception_ = session_.Receiver();
+    // The setup file in use and whether the sound differs from it.
+    SetupState& setup_ = session_.Setup();
+    // Compare A/B's other sound.
+    Comparison& compare_ = session_.HeldSounds();
     std::unique_ptr<IMidiSystem> midi_;
     // The machine's MIDI systems, probed once the window has been drawn (a probe on another
     // thread while the window is built would hold up its first paint, under JACK most).
@@ -434,8 +440,6 @@ private:
     std::unique_ptr<TEditHistory> history_;
     std::unique_ptr<WindowZoom> zoom_;
     KeyRouter* keys_ = nullptr;
-    MidiPorts::SteadyClock clock_;
-    Reception reception_{model_, clock_};
     // Sees every received message as the window takes it; set while the monitor is shown.
     std::function<void(const std::uint8_t* bytes, std::size_t count)> inputTap_;
     // The same for the hardware controller's input.
@@ -457,14 +461,10 @@ private:
     ReaderNotice* learnNotice_ = nullptr;
     QTimer* controllerGesture_ = nullptr; // ends a turn of a knob GapMs after its last message
     TDragTweak* lastField_ = nullptr;     // focused or pressed last
-    // The setup file in use and whether the sound differs from it.
-    SetupState setup_{model_};
     // The File menu's commands and the recent setups.
     SetupCommands setups_{setup_, *prompts_, setupHooks()};
     // All notes off and the test note, straight to the paced output.
     NoteCommands notes_{
         [this](int status, int data1, int data2) { engine.SendShort(status, data1, data2); },
         [this](const std::function<void()>& stop) { HandlerErrors::Guard(*prompts_, stop); }};
-    // Compare A/B's other sound.
-    Comparison compare_{model_};
 };

@@ -252,3 +252,58 @@ TEST(EditSession, ThePlayerFollowsThePartEntered) {
 }
 
 } // namespace
+
+namespace {
+
+// The session on ports of its own, with no window and no MIDI system: what a second front-end
+// binds it to.
+struct OwnPorts : SessionPorts::Output, SessionPorts::Input, SessionPorts::Clock {
+    void SendShort(int status, int data1, int data2) override {
+        out.push_back({status, data1, data2});
+    }
+    int Waiting() const override { return int(in.size()); }
+    std::optional<TMyMidiEvent> Take() override {
+        if (in.empty())
+            return std::nullopt;
+        const TMyMidiEvent event = in.front();
+        in.erase(in.begin());
+        return event;
+    }
+    std::uint64_t Dropped() const override { return 0; }
+    std::int64_t NowMs() const override { return now; }
+    void receive(int status, int data1, int data2) {
+        TMyMidiEvent event;
+        event.MidiMessage = std::uint8_t(status);
+        event.Data1 = std::uint8_t(data1);
+        event.Data2 = std::uint8_t(data2);
+        in.push_back(event);
+    }
+    std::vector<Message> out;
+    std::vector<TMyMidiEvent> in;
+    std::int64_t now = 0;
+};
+
+TEST(EditSession, RunsOnThePortsItIsGivenWithNoWindow) {
+    OwnPorts ports;
+    EditSession session(ports, ports, nullptr);
+    ParameterModel& model = session.Model();
+    const int cutoff = fieldNamed(model, "DragTweak9");
+    const int lsb = model.def(cutoff).lsb;
+
+    // An instrument's change moves the value and nothing goes back.
+    for (const auto& [controller, value] :
+         {std::pair{99, ParameterMap::MsbEa1}, std::pair{98, lsb}, std::pair{6, 42}})
+        ports.receive(0xB0, controller, value);
+    session.Receiver().Take(ports);
+    EXPECT_EQ(model.value(cutoff), 42);
+    EXPECT_TRUE(ports.out.empty());
+    EXPECT_TRUE(session.Setup().Path().isEmpty());
+
+    // A command goes out at once on the part's channel, through the same output.
+    session.PartChannels().set(Part::Ea1Part1, 4);
+    session.Sender().Run([&] { model.set(cutoff, 43, ChangeOrigin::Program); });
+    EXPECT_EQ(ports.out, (std::vector<Message>{
+                             {0xB4, 99, ParameterMap::MsbEa1}, {0xB4, 98, lsb}, {0xB4, 6, 43}}));
+}
+
+} // namespace
