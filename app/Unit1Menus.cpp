@@ -34,10 +34,6 @@
 
 namespace {
 
-// The area the controls are laid out in; the menu bar comes on top of it.
-constexpr int LayoutWidth = 706;
-constexpr int LayoutHeight = 520;
-
 constexpr int DefaultVelocity = 100;
 constexpr int DefaultOctave = 3;
 
