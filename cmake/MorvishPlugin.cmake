@@ -1,0 +1,80 @@
+# The LV2, CLAP and VST3 plugins, built from the DISTRHO Plugin Framework's sources (Debian's
+# dpf-source). Built wherever those sources are found, except in sanitizer and fuzzing builds,
+# whose runtimes a host does not load. On Windows only the CLAP and the VST3.
+set(MORVISH_DPF_ROOT /usr/share/dpf CACHE PATH "The DISTRHO Plugin Framework's source folder")
+option(MORVISH_PLUGIN "Build the plugins when the plugin framework's sources are found" ON)
+
+# The plugin engine: parameters, state and what a block sends; no framework, no widgets.
+file(GLOB morvish_plugin_sources CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/plugin/Plugin*.cpp)
+add_library(morvish_plugin_engine STATIC ${morvish_plugin_sources})
+target_include_directories(morvish_plugin_engine PUBLIC ${CMAKE_SOURCE_DIR})
+target_link_libraries(morvish_plugin_engine PUBLIC morvish_core)
+set_target_properties(morvish_plugin_engine PROPERTIES POSITION_INDEPENDENT_CODE ON)
+morvish_target(morvish_plugin_engine)
+add_dependencies(morvish_plugin_engine check_layers)
+
+set(MORVISH_PLUGIN_BUILT OFF)
+if(NOT MORVISH_PLUGIN OR NOT EXISTS ${MORVISH_DPF_ROOT}/distrho/DistrhoPluginMain.cpp
+        OR MORVISH_SANITIZE OR MORVISH_FUZZ)
+    return()
+endif()
+set(MORVISH_PLUGIN_BUILT ON)
+
+set(MORVISH_PLUGIN_NAME morvish-pad)
+set(MORVISH_PLUGIN_DIR ${CMAKE_BINARY_DIR}/plugins)
+if(WIN32)
+    set(morvish_vst3_arch x86_64-win)
+else()
+    set(morvish_vst3_arch ${CMAKE_SYSTEM_PROCESSOR}-linux)
+endif()
+
+# One format's module: the framework's entry points for it and our plugin class, each
+# compiled for that format.
+function(morvish_plugin_format format exports)
+    set(target morvish_plugin_${format})
+    add_library(${target} MODULE ${MORVISH_DPF_ROOT}/distrho/DistrhoPluginMain.cpp
+        ${CMAKE_SOURCE_DIR}/plugin/MorvishPlugin.cpp)
+    string(TOUPPER ${format} upper)
+    target_compile_definitions(${target} PRIVATE DISTRHO_PLUGIN_TARGET_${upper})
+    target_include_directories(${target} PRIVATE ${CMAKE_SOURCE_DIR}/plugin
+        ${MORVISH_DPF_ROOT}/distrho)
+    target_link_libraries(${target} PRIVATE morvish_plugin_engine)
+    set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${MORVISH_PLUGIN_NAME}
+        C_VISIBILITY_PRESET hidden CXX_VISIBILITY_PRESET hidden VISIBILITY_INLINES_HIDDEN ON)
+    if(WIN32)
+        target_sources(${target} PRIVATE ${MORVISH_DPF_ROOT}/utils/symbols/${exports}.def)
+        target_link_options(${target} PRIVATE -static)
+    else()
+        target_link_options(${target} PRIVATE
+            -Wl,--version-script=${MORVISH_DPF_ROOT}/utils/symbols/${exports}.version
+            -Wl,--no-undefined)
+    endif()
+endfunction()
+
+if(NOT WIN32)
+    morvish_plugin_format(lv2 lv2-dsp)
+    set(lv2_bundle ${MORVISH_PLUGIN_DIR}/${MORVISH_PLUGIN_NAME}.lv2)
+    set_target_properties(morvish_plugin_lv2 PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${lv2_bundle})
+    # The bundle's descriptions are written by asking the built module for them.
+    add_executable(morvish_lv2_ttl_generator
+        ${MORVISH_DPF_ROOT}/utils/lv2-ttl-generator/lv2_ttl_generator.c)
+    set_target_properties(morvish_lv2_ttl_generator PROPERTIES LINKER_LANGUAGE C)
+    enable_language(C)
+    target_link_libraries(morvish_lv2_ttl_generator PRIVATE ${CMAKE_DL_LIBS})
+    add_custom_command(TARGET morvish_plugin_lv2 POST_BUILD
+        COMMAND $<TARGET_FILE:morvish_lv2_ttl_generator> $<TARGET_FILE:morvish_plugin_lv2>
+        WORKING_DIRECTORY ${lv2_bundle}
+        COMMENT "Writing the LV2 bundle's descriptions")
+    add_dependencies(morvish_plugin_lv2 morvish_lv2_ttl_generator)
+endif()
+
+morvish_plugin_format(clap clap)
+set_target_properties(morvish_plugin_clap PROPERTIES SUFFIX .clap
+    LIBRARY_OUTPUT_DIRECTORY ${MORVISH_PLUGIN_DIR})
+
+morvish_plugin_format(vst3 vst3)
+set_target_properties(morvish_plugin_vst3 PROPERTIES LIBRARY_OUTPUT_DIRECTORY
+    ${MORVISH_PLUGIN_DIR}/${MORVISH_PLUGIN_NAME}.vst3/Contents/${morvish_vst3_arch})
+if(WIN32)
+    set_target_properties(morvish_plugin_vst3 PROPERTIES SUFFIX .vst3)
+endif()

@@ -1,0 +1,137 @@
+// The plugin: the framework's calls bound to the plugin engine. Parameters and state come
+// from the host's threads; run() only hands the engine the block's buffers.
+#include "plugin/PluginEngine.h"
+#include "plugin/PluginParameters.h"
+#include "plugin/PluginState.h"
+
+#include "DistrhoPlugin.hpp"
+
+#include <array>
+#include <cstring>
+
+START_NAMESPACE_DISTRHO
+
+namespace {
+
+constexpr int MaxTrackEvents = 512;
+
+class MorvishPlugin final : public Plugin, PluginEngine::Output, PluginEngine::Host {
+public:
+    MorvishPlugin() : Plugin(PluginParameters::Count, 0, 1), engine_(getSampleRate()) {
+        engine_.SetOutputCapacity(PluginEngine::WholeSoundBufferBytes);
+    }
+
+protected:
+    const char* getLabel() const override { return "morvish_pad"; }
+    const char* getDescription() const override {
+        return "Edits the sounds of the EA-1 and ER-1 synthesizers: every field a parameter, "
+               "sent as the instruments' NRPN messages";
+    }
+    const char* getMaker() const override { return "Zolvane"; }
+    const char* getHomePage() const override { return "https://morvish.zolvane.example/"; }
+    const char* getLicense() const override { return "GPL-3.0-or-later"; }
+    uint32_t getVersion() const override { return d_version(0, 1, 0); }
+    int64_t getUniqueId() const override { return d_cconst('M', 'v', 'p', 'd'); }
+
+    void initParameter(uint32_t index, Parameter& parameter) override {
+        const auto& d = PluginParameters::All()[index];
+        parameter.name = d.name.c_str();
+        parameter.symbol = d.symbol.c_str();
+        parameter.ranges.min = float(d.minimum);
+        parameter.ranges.max = float(d.maximum);
+        parameter.ranges.def = float(d.standard);
+        switch (d.kind) {
+        case PluginParameters::Kind::Field:
+        case PluginParameters::Kind::Channel:
+            parameter.hints = kParameterIsAutomatable | kParameterIsInteger;
+            break;
+        case PluginParameters::Kind::Switch:
+            parameter.hints = kParameterIsBoolean | kParameterIsInteger;
+            break;
+        case PluginParameters::Kind::Trigger:
+            parameter.hints = kParameterIsTrigger;
+            break;
+        }
+        if (!d.valueNames.empty()) {
+            auto* values = new ParameterEnumerationValue[d.valueNames.size()];
+            for (std::size_t i = 0; i < d.valueNames.size(); ++i) {
+                values[i].label = d.valueNames[i].c_str();
+                values[i].value = float(i);
+            }
+            parameter.enumValues.count = static_cast<uint8_t>(d.valueNames.size());
+            parameter.enumValues.restrictedMode = true;
+            parameter.enumValues.values = values;
+        }
+    }
+
+    void initState(uint32_t, State& state) override {
+        state.key = PluginState::Key;
+        state.defaultValue = PluginState::Write({}).c_str();
+        state.label = "Morvish pad";
+        state.hints = kStateIsOnlyForDSP;
+    }
+
+    float getParameterValue(uint32_t index) const override {
+        return engine_.Parameter(static_cast<int>(index));
+    }
+    void setParameterValue(uint32_t index, float value) override {
+        engine_.SetParameter(static_cast<int>(index), value);
+    }
+
+    void setState(const char* key, const char* value) override {
+        if (String(key) != PluginState::Key || value == nullptr)
+            return;
+        // The framework keeps the text as set and saves it again; the values are the host's.
+        state_ = PluginState::Read(value, state_);
+        engine_.Restored();
+    }
+
+    void activate() override { engine_.Activate(); }
+
+    void sampleRateChanged(double sampleRate) override { engine_.SetSampleRate(sampleRate); }
+
+#if DISTRHO_PLUGIN_WANT_MIDI_INPUT
+    void run(const float**, float**, uint32_t frames, const MidiEvent* midiEvents,
+             uint32_t midiEventCount) override {
+        const uint32_t count = midiEventCount < MaxTrackEvents ? midiEventCount : MaxTrackEvents;
+        for (uint32_t i = 0; i < count; ++i) {
+            const MidiEvent& e = midiEvents[i];
+            events_[i] = {e.frame, e.size, e.size > MidiEvent::kDataSize ? e.dataExt : e.data};
+        }
+        engine_.Run(frames, {events_.data(), count}, *this, this);
+    }
+#else
+    void run(const float**, float**, uint32_t frames) override {
+        engine_.Run(frames, {}, *this, this);
+    }
+#endif
+
+private:
+    bool Write(uint32_t frame, const uint8_t* data, uint32_t size) override {
+        MidiEvent event{};
+        event.frame = frame;
+        event.size = size;
+        if (size <= MidiEvent::kDataSize)
+            std::memcpy(event.data, data, size);
+        else
+            event.dataExt = data;
+        return writeMidiEvent(event);
+    }
+    void ParameterMoved(int index, float value) override {
+        requestParameterValueChange(static_cast<uint32_t>(index), value);
+    }
+
+    PluginEngine engine_;
+    std::array<PluginEngine::Event, MaxTrackEvents> events_{};
+    PluginState::State state_; // set on the host's main thread only
+
+    DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvishPlugin)
+};
+
+} // namespace
+
+Plugin* createPlugin() {
+    return new MorvishPlugin();
+}
+
+END_NAMESPACE_DISTRHO
