@@ -78,3 +78,14 @@ set_target_properties(morvish_plugin_vst3 PROPERTIES LIBRARY_OUTPUT_DIRECTORY
 if(WIN32)
     set_target_properties(morvish_plugin_vst3 PROPERTIES SUFFIX .vst3)
 endif()
+
+# Installed where hosts look for them: /usr/lib/lv2, /usr/lib/clap and /usr/lib/vst3 under
+# the /usr prefix of the Debian package. Windows' installer places them itself.
+if(NOT WIN32)
+    install(TARGETS morvish_plugin_lv2 LIBRARY DESTINATION lib/lv2/${MORVISH_PLUGIN_NAME}.lv2)
+    install(FILES ${lv2_bundle}/manifest.ttl ${lv2_bundle}/${MORVISH_PLUGIN_NAME}.ttl
+        DESTINATION lib/lv2/${MORVISH_PLUGIN_NAME}.lv2)
+    install(TARGETS morvish_plugin_clap LIBRARY DESTINATION lib/clap)
+    install(TARGETS morvish_plugin_vst3 LIBRARY
+        DESTINATION lib/vst3/${MORVISH_PLUGIN_NAME}.vst3/Contents/${morvish_vst3_arch})
+endif()
