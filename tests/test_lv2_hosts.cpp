@@ -76,8 +76,8 @@ const std::string& SymbolOf(int parameter) {
 // The three messages a field at `position` goes out as, on channel 1..16.
 std::vector<Message> SequenceOf(const Field& field, int position, int channel) {
     std::vector<Message> messages;
-    for (const auto& m : Nrpn::Encode(channel - 1, field.msb, field.lsb,
-                                      Nrpn::WireValue(position, field.items)))
+    for (const auto& m :
+         Nrpn::Encode(channel - 1, field.msb, field.lsb, Nrpn::WireValue(position, field.items)))
         messages.push_back({m.status, m.data1, m.data2});
     return messages;
 }
@@ -91,8 +91,9 @@ std::vector<Message> WholeSound(const std::map<std::string, int>& values = {}) {
     };
     std::vector<Message> all;
     for (const auto& f : Fields()) {
-        const int channel = valueOf(SymbolOf(f.channelParameter),
-                                    PluginParameters::All()[std::size_t(f.channelParameter)].standard);
+        const int channel =
+            valueOf(SymbolOf(f.channelParameter),
+                    PluginParameters::All()[std::size_t(f.channelParameter)].standard);
         for (auto& m : SequenceOf(f, valueOf(f.symbol, f.standard), channel))
             all.push_back(std::move(m));
     }
@@ -170,8 +171,7 @@ private:
 // Console jalv as a child process: its stdin is ours, its stdout and stderr go to a log.
 class Jalv {
 public:
-    Jalv(const std::string& name, const std::vector<std::string>& arguments,
-         const fs::path& folder)
+    Jalv(const std::string& name, const std::vector<std::string>& arguments, const fs::path& folder)
         : name_(name), log_(folder / (name + ".log")), gate_(folder / (name + ".go")) {
         int input[2];
         if (pipe(input) != 0)
@@ -351,8 +351,8 @@ TEST_F(Lv2Host, JalvSendsEachFieldAsItsSequenceAndNothingAtStart) {
         ASSERT_TRUE(jalv->Command("set " + SymbolOf(parameter) + " " + std::to_string(channel)));
     EXPECT_EQ(Hex(ReceivedWhenQuiet()), "");
     for (const auto& f : Fields())
-        ASSERT_NO_FATAL_FAILURE(
-            SetAndExpect(f.symbol, f.standard, SequenceOf(f, f.standard, channels.at(f.channelParameter))));
+        ASSERT_NO_FATAL_FAILURE(SetAndExpect(
+            f.symbol, f.standard, SequenceOf(f, f.standard, channels.at(f.channelParameter))));
 }
 
 // The track's notes pass through; an instrument's own NRPN sequence for a field goes no further
@@ -368,8 +368,9 @@ TEST_F(Lv2Host, JalvPassesNotesAndTakesTheInstrumentsChanges) {
     EXPECT_EQ(Hex(ReceivedWhenQuiet()), Hex(notes));
 
     // EA-1 Part 1's cutoff moved on the instrument, on Part 1's channel.
-    const auto field = std::find_if(Fields().begin(), Fields().end(),
-                                    [](const Field& f) { return f.symbol == "ea_1_part_1_cutoff"; });
+    const auto field = std::find_if(Fields().begin(), Fields().end(), [](const Field& f) {
+        return f.symbol == "ea_1_part_1_cutoff";
+    });
     ASSERT_NE(field, Fields().end());
     const int moved = field->standard == 42 ? 43 : 42;
     instrument->ClearReceived();
@@ -435,8 +436,8 @@ TEST_F(Lv2Host, JalvOpeningASavedStateSendsTheSavedSoundOnce) {
 
 TEST_F(Lv2Host, JalvOpeningAStateSavedWithSendOnOpenOffSendsNothing) {
     const fs::path state = folder.Path() / "project";
-    ASSERT_NO_FATAL_FAILURE(SaveState(
-        state, {"ea_1_part_1_cutoff=42", SymbolOf(PluginParameters::SendOnOpen) + "=0"}));
+    ASSERT_NO_FATAL_FAILURE(
+        SaveState(state, {"ea_1_part_1_cutoff=42", SymbolOf(PluginParameters::SendOnOpen) + "=0"}));
     ASSERT_NO_FATAL_FAILURE(StartJalv({"-l", state.string()}));
     EXPECT_EQ(Hex(ReceivedWhenQuiet(500ms)), "");
     // It runs, with the saved value in place: a change of another field sends only that one.

@@ -109,8 +109,8 @@ int main(int argc, char** argv) {
          atomInt, &blockLength},
         {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__maxBlockLength), sizeof(std::int32_t),
          atomInt, &blockLength},
-        {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__nominalBlockLength),
-         sizeof(std::int32_t), atomInt, &blockLength},
+        {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_BUF_SIZE__nominalBlockLength), sizeof(std::int32_t),
+         atomInt, &blockLength},
         {LV2_OPTIONS_INSTANCE, 0, uris.map(LV2_PARAMETERS__sampleRate), sizeof(float), atomFloat,
          &sampleRate},
         {LV2_OPTIONS_INSTANCE, 0, 0, 0, 0, nullptr},
@@ -119,8 +119,8 @@ int main(int argc, char** argv) {
     LV2_Feature unmapFeature{LV2_URID__unmap, &unmap};
     LV2_Feature scheduleFeature{LV2_WORKER__schedule, &schedule};
     LV2_Feature optionsFeature{LV2_OPTIONS__options, const_cast<LV2_Options_Option*>(options)};
-    const LV2_Feature* features[] = {&mapFeature, &unmapFeature, &scheduleFeature,
-                                     &optionsFeature, nullptr};
+    const LV2_Feature* features[] = {&mapFeature, &unmapFeature, &scheduleFeature, &optionsFeature,
+                                     nullptr};
 
     LilvInstance* instance = lilv_plugin_instantiate(plugin, SampleRate, features);
     if (!instance) {
