@@ -401,6 +401,8 @@ TEST_F(Lv2Host, JalvPacesTheWholeSoundAtDinSpeed) {
     const double spread = double(frames.back() - frames.front()) / SampleRate;
     std::printf("whole sound at DIN speed: %.1f ms from first to last message\n", spread * 1000);
     EXPECT_GT(spread, 0.250);
+    // 100 ms of cable carry 305 bytes; a sequence that starts near a block's end has its last
+    // messages pressed into the block's last frame (it is never split), two messages more.
     const auto window = static_cast<jack_nframes_t>(0.1 * SampleRate);
     std::size_t most = 0;
     for (std::size_t i = 0; i < frames.size(); ++i) {
