@@ -96,9 +96,15 @@ bool StandInInstrument::WaitForReceived(std::size_t count,
     return arrived_.wait_for(lock, timeout, [&] { return received_.size() >= count; });
 }
 
+std::vector<jack_nframes_t> StandInInstrument::ReceivedFrames() const {
+    std::lock_guard lock(mutex_);
+    return receivedFrames_;
+}
+
 void StandInInstrument::ClearReceived() {
     std::lock_guard lock(mutex_);
     received_.clear();
+    receivedFrames_.clear();
 }
 
 bool StandInInstrument::InConnectedForCycles(int cycles, long after) const {
@@ -126,11 +132,14 @@ void StandInInstrument::receive(jack_nframes_t frames) {
         return;
     // A lock on the process thread is no good for real audio, but this server runs without
     // real-time scheduling and the test wants every message.
+    const jack_nframes_t cycleStart = jack_last_frame_time(client_);
     std::lock_guard lock(mutex_);
     for (jack_nframes_t i = 0; i < count; ++i) {
         jack_midi_event_t event;
-        if (jack_midi_event_get(&event, buffer, i) == 0)
+        if (jack_midi_event_get(&event, buffer, i) == 0) {
             received_.emplace_back(event.buffer, event.buffer + event.size);
+            receivedFrames_.push_back(cycleStart + event.time);
+        }
     }
     arrived_.notify_all();
 }

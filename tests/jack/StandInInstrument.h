@@ -57,6 +57,9 @@ public:
     }
 
     std::vector<Message> Received() const;
+    // The frame time (jack_last_frame_time + the event's offset) each received message came
+    // at, in the order of Received().
+    std::vector<jack_nframes_t> ReceivedFrames() const;
     // Waits until at least count messages have arrived on "in".
     bool WaitForReceived(std::size_t count, std::chrono::milliseconds timeout) const;
     void ClearReceived();
@@ -84,6 +87,7 @@ private:
     mutable std::mutex mutex_;
     mutable std::condition_variable arrived_;
     std::vector<Message> received_;
+    std::vector<jack_nframes_t> receivedFrames_;
 };
 
 // A stand-in of that client name on the running server; when it cannot be made, the test fails
