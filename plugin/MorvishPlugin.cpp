@@ -15,6 +15,14 @@ namespace {
 
 constexpr int MaxTrackEvents = 512;
 
+#if defined(DISTRHO_PLUGIN_TARGET_LV2)
+// The framework hands an LV2 host's change request the parameter's index where the host
+// takes a port's; the event input and output ports come before the parameters' ports.
+constexpr uint32_t ChangeRequestOffset = 2;
+#else
+constexpr uint32_t ChangeRequestOffset = 0;
+#endif
+
 class MorvishPlugin final : public Plugin, PluginEngine::Output, PluginEngine::Host {
 public:
     MorvishPlugin() : Plugin(PluginParameters::Count, 0, 1), engine_(getSampleRate()) {
@@ -118,7 +126,7 @@ private:
         return writeMidiEvent(event);
     }
     void ParameterMoved(int index, float value) override {
-        requestParameterValueChange(static_cast<uint32_t>(index), value);
+        requestParameterValueChange(static_cast<uint32_t>(index) + ChangeRequestOffset, value);
     }
 
     PluginEngine engine_;
