@@ -23,6 +23,15 @@ constexpr uint32_t ChangeRequestOffset = 2;
 constexpr uint32_t ChangeRequestOffset = 0;
 #endif
 
+// A VST3 host that cannot edit a parameter outside automation (Ardour) leaves out every
+// parameter that cannot be automated: in a VST3 the switches and the trigger can be, or they
+// would be gone there.
+#if defined(DISTRHO_PLUGIN_TARGET_VST3)
+constexpr uint32_t SettingHints = kParameterIsAutomatable;
+#else
+constexpr uint32_t SettingHints = 0;
+#endif
+
 class MorvishPlugin final : public Plugin, PluginEngine::Output, PluginEngine::Host {
 public:
     MorvishPlugin() : Plugin(PluginParameters::Count, 0, 1), engine_(getSampleRate()) {
@@ -54,10 +63,10 @@ protected:
             parameter.hints = kParameterIsAutomatable | kParameterIsInteger;
             break;
         case PluginParameters::Kind::Switch:
-            parameter.hints = kParameterIsBoolean | kParameterIsInteger;
+            parameter.hints = kParameterIsBoolean | kParameterIsInteger | SettingHints;
             break;
         case PluginParameters::Kind::Trigger:
-            parameter.hints = kParameterIsTrigger;
+            parameter.hints = kParameterIsTrigger | SettingHints;
             break;
         }
         if (!d.valueNames.empty()) {
