@@ -24,6 +24,8 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <memory>
@@ -95,24 +97,28 @@ std::vector<Midi> ProgramSends(const std::map<int, int>& values, const std::vect
 
 // The built module, loaded and its entry initialised once for the whole program, as a host
 // does.
+// MORVISH_CLAP_PLUGIN in the environment names another module file (an installed one).
 class ClapModule : public testing::Environment {
 public:
     static const clap_plugin_entry_t* Entry() { return entry_; }
 
     void SetUp() override {
+        const char* named = std::getenv("MORVISH_CLAP_PLUGIN");
+        const std::string path = named && *named ? named : MORVISH_CLAP_PLUGIN;
+        std::printf("CLAP plugin: %s\n", path.c_str());
 #ifdef _WIN32
-        library_ = LoadLibraryA(MORVISH_CLAP_PLUGIN);
-        ASSERT_NE(library_, nullptr) << MORVISH_CLAP_PLUGIN << ": error " << GetLastError();
+        library_ = LoadLibraryA(path.c_str());
+        ASSERT_NE(library_, nullptr) << path << ": error " << GetLastError();
         const auto symbol = reinterpret_cast<void*>(GetProcAddress(library_, "clap_entry"));
 #else
-        library_ = dlopen(MORVISH_CLAP_PLUGIN, RTLD_NOW | RTLD_LOCAL);
+        library_ = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
         ASSERT_NE(library_, nullptr) << dlerror();
         void* symbol = dlsym(library_, "clap_entry");
 #endif
         ASSERT_NE(symbol, nullptr) << "no clap_entry";
         auto* entry = static_cast<const clap_plugin_entry_t*>(symbol);
         ASSERT_TRUE(clap_version_is_compatible(entry->clap_version));
-        ASSERT_TRUE(entry->init(MORVISH_CLAP_PLUGIN));
+        ASSERT_TRUE(entry->init(path.c_str()));
         entry_ = entry;
     }
 
