@@ -133,7 +133,7 @@ bool PluginEngine::received(const Event& event, Host* host) {
         number != Nrpn::ControllerDataEntry)
         return false;
     if (!isPartChannel(event.data[0] & 0x0F))
-        return true;
+        return false;
     const auto change = decoder_.Feed(event.data[0], event.data[1], event.data[2], true);
     if (!change || change->msb < 0 || change->msb > 127 || change->lsb < 0 || change->lsb > 127)
         return true;

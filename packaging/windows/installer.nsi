@@ -1,6 +1,9 @@
 ; The Windows installer of Morvish pad (makensis; scripts/windows-build passes the defines).
 ;   makensis -DVERSION=0.1 -DEXE=morvish.exe -DREADME=README.txt -DLICENCE=LICENCE.txt
-;            -DOUTFILE=MorvishPad-0.1-setup.exe installer.nsi
+;            [-DCLAP=morvish-pad.clap -DVST3=morvish-pad.vst3] -DOUTFILE=MorvishPad-0.1-setup.exe
+;            installer.nsi
+; With CLAP and VST3 (the plugins' modules) it also installs the plugins where hosts look for
+; them: Common Files\CLAP and, as a bundle folder, Common Files\VST3.
 ; A silent install or uninstall: MorvishPad-<version>-setup.exe /S, uninstall.exe /S.
 ; A 64-bit installer, as the program is: it runs where only 64-bit programs run.
 Target amd64-unicode
@@ -9,6 +12,8 @@ SetCompressor /SOLID lzma
 !define PRODUCT "Morvish pad"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\MorvishPad"
 !define FILE_CLASS "MorvishPad.Setup"
+!define VST3_BUNDLE "morvish-pad.vst3"
+!define VST3_MODULE_DIR "${VST3_BUNDLE}\Contents\x86_64-win"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -51,6 +56,16 @@ Section "Install"
     File "/oname=LICENCE.txt" "${LICENCE}"
     WriteUninstaller "$INSTDIR\uninstall.exe"
 
+!ifdef CLAP
+    SetOutPath "$COMMONFILES64\CLAP"
+    File "/oname=morvish-pad.clap" "${CLAP}"
+!endif
+!ifdef VST3
+    SetOutPath "$COMMONFILES64\VST3\${VST3_MODULE_DIR}"
+    File "/oname=morvish-pad.vst3" "${VST3}"
+!endif
+    SetOutPath "$INSTDIR"
+
     SetShellVarContext all
     CreateShortcut "$SMPROGRAMS\${PRODUCT}.lnk" "$INSTDIR\morvish.exe"
 
@@ -86,6 +101,15 @@ Section "Uninstall"
     library_done:
     Delete "$INSTDIR\morvish.lib.lock"
     RMDir "$INSTDIR"
+
+    ; The plugins; the CLAP and VST3 folders only if no other plugin is left in them.
+    Delete "$COMMONFILES64\CLAP\morvish-pad.clap"
+    RMDir "$COMMONFILES64\CLAP"
+    Delete "$COMMONFILES64\VST3\${VST3_MODULE_DIR}\morvish-pad.vst3"
+    RMDir "$COMMONFILES64\VST3\${VST3_MODULE_DIR}"
+    RMDir "$COMMONFILES64\VST3\${VST3_BUNDLE}\Contents"
+    RMDir "$COMMONFILES64\VST3\${VST3_BUNDLE}"
+    RMDir "$COMMONFILES64\VST3"
 
     SetShellVarContext all
     Delete "$SMPROGRAMS\${PRODUCT}.lnk"
