@@ -65,6 +65,8 @@ void PluginEngine::SetParameter(int index, float value) {
     const auto i = std::size_t(index);
     values_[i].store(PluginParameters::ClampInto(value, minimum_[i], maximum_[i]),
                      std::memory_order_relaxed);
+    if (index < FieldCount)
+        setAt_[i].store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 float PluginEngine::Parameter(int index) const {
@@ -105,19 +107,20 @@ void PluginEngine::takeAsTheyStand() {
     for (int f = 0; f < FieldCount; ++f)
         heard_[std::size_t(f)] = value(f);
     waitingSince_.fill(0);
-    nextTicket_ = 1;
     wireFreeAt_ = 0;
 }
 
-void PluginEngine::wait(int field) {
-    auto& since = waitingSince_[std::size_t(field)];
-    if (since == 0)
-        since = nextTicket_++;
+void PluginEngine::wait(int field, std::uint64_t since) {
+    auto& waiting = waitingSince_[std::size_t(field)];
+    if (waiting == 0)
+        waiting = std::max<std::uint64_t>(since, 1);
 }
 
+// Every field, in the window's order after those that wait already.
 void PluginEngine::waitForAll() {
+    const auto now = clock_.fetch_add(FieldCount, std::memory_order_relaxed);
     for (int f = 0; f < FieldCount; ++f)
-        wait(f);
+        wait(f, now + std::uint64_t(f));
 }
 
 // The waiting fields, the one waiting longest first. Returns how many.
@@ -185,11 +188,11 @@ void PluginEngine::Run(std::uint32_t frames, std::span<const Event> in, Output& 
             passingBytes += BufferBytes(in[i].size);
     }
 
-    if (Waiting() == 0)
-        nextTicket_ = 1;
+    // A changed field waits from when it was set: among the fields set since the last block,
+    // the one set first goes first.
     for (int f = 0; f < FieldCount; ++f)
         if (value(f) != heard_[std::size_t(f)])
-            wait(f);
+            wait(f, setAt_[std::size_t(f)].load(std::memory_order_relaxed));
 
     if (frames == 0)
         return;

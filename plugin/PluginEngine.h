@@ -92,15 +92,18 @@ private:
     int channelOf(int field) const;
     bool isPartChannel(int channel) const;
     void takeAsTheyStand();
-    void wait(int field);
+    void wait(int field, std::uint64_t since);
     void waitForAll();
     int waitingInOrder(std::array<std::uint8_t, FieldCount>& order) const;
     bool received(const Event& event, Host* host);
 
     std::array<std::atomic<int>, Count> values_;
-    std::array<int, FieldCount> heard_{};                  // the value the instruments last heard
-    std::array<std::uint64_t, FieldCount> waitingSince_{}; // 0: not waiting
-    std::uint64_t nextTicket_ = 1;
+    std::array<int, FieldCount> heard_{}; // the value the instruments last heard
+    // When each field was last set, and when each began to wait (0: not waiting), on one
+    // clock that every thread's SetParameter moves on.
+    std::array<std::atomic<std::uint64_t>, FieldCount> setAt_{};
+    std::atomic<std::uint64_t> clock_{1};
+    std::array<std::uint64_t, FieldCount> waitingSince_{};
     std::array<int, Count> minimum_{};
     std::array<int, Count> maximum_{};
     std::array<int, FieldCount> itemCount_{};
