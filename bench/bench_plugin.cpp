@@ -21,11 +21,14 @@ constexpr double Rate = 48000;
 // A host's buffer that keeps nothing, counting what it was given.
 class CountingOutput : public PluginEngine::Output {
 public:
-    bool Write(std::uint32_t, const std::uint8_t*, std::uint32_t size) override {
+    bool Write(std::uint32_t frame, const std::uint8_t*, std::uint32_t size) override {
         bytes += size;
         ++messages;
+        lastAt = blockStart + frame;
         return true;
     }
+    std::uint64_t blockStart = 0; // frames
+    std::uint64_t lastAt = 0;
     std::uint64_t bytes = 0;
     std::uint64_t messages = 0;
 };
@@ -68,16 +71,22 @@ void benchWholeSound(bool paced) {
     int blocks = 0;
     double wall = 0;
     do {
+        out.blockStart = std::uint64_t(blocks) * Frames;
         const auto start = Clock::now();
         engine.Run(Frames, {}, out);
         wall += std::chrono::duration<double, std::micro>(Clock::now() - start).count();
         ++blocks;
     } while (engine.Waiting() > 0);
+    // Paced, the last message's three bytes then still take their time on the cable.
+    const double lastMs = double(out.lastAt) / Rate * 1000;
     std::printf("a whole sound (%llu messages, %llu bytes), DIN pace %s: %d blocks = %.1f ms of "
-                "audio, %.1f us to compute\n",
+                "audio, the last message at %.1f ms",
                 static_cast<unsigned long long>(out.messages),
                 static_cast<unsigned long long>(out.bytes), paced ? "on" : "off", blocks,
-                blocks * Frames / Rate * 1000, wall);
+                blocks * Frames / Rate * 1000, lastMs);
+    if (paced)
+        std::printf(" (off the cable at %.1f ms)", lastMs + 3 * 0.328);
+    std::printf(", %.1f us to compute\n", wall);
 }
 
 } // namespace
