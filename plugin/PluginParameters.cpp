@@ -85,13 +85,6 @@ std::string Symbol(const std::string& name) {
     return symbol;
 }
 
-int Clamp(int index, float value) {
-    const auto& d = All()[std::size_t(index)];
-    if (std::isnan(value))
-        return d.standard;
-    return ClampInto(value, d.minimum, d.maximum);
-}
-
 int ClampInto(float value, int minimum, int maximum) {
     const float rounded = std::round(value);
     if (!(rounded > float(minimum)))
