@@ -20,12 +20,34 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <limits>
+#include <new>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
+
+// Every allocation of this program is counted while a thread watches its own.
+namespace {
+thread_local bool watching = false;
+thread_local int allocations = 0;
+} // namespace
+
+void* operator new(std::size_t size) {
+    if (watching)
+        ++allocations;
+    if (void* p = std::malloc(size > 0 ? size : 1))
+        return p;
+    throw std::bad_alloc();
+}
+void operator delete(void* p) noexcept {
+    std::free(p);
+}
+void operator delete(void* p, std::size_t) noexcept {
+    std::free(p);
+}
 
 namespace {
 
@@ -650,6 +672,60 @@ TEST(PluginParameterList, FieldsAreTheModelsFieldsWithTheirListsAndStartValues) 
         if (i != PluginParameters::SendAll) {
             EXPECT_EQ(engine.Parameter(i), float(all[std::size_t(i)].standard)) << i;
         }
+}
+
+// --- The audio thread's work allocates nothing ------------------------------------------
+
+// A host's buffer and host that keep only counts.
+class Counts : public PluginEngine::Output, public PluginEngine::Host {
+public:
+    bool Write(std::uint32_t, const std::uint8_t*, std::uint32_t) override {
+        return ++messages <= limit;
+    }
+    void ParameterMoved(int, float) override { ++moved; }
+    int messages = 0;
+    int limit = 1 << 30;
+    int moved = 0;
+};
+
+TEST(PluginEngineRealtime, RunAndSetParameterAllocateNothing) {
+    PluginEngine engine(Rate);
+    const Program program;
+    const int er1Field = fieldOf(program, Part::Er1);
+    std::array<std::uint8_t, 3> note{0x90, 60, 100};
+    const std::array<std::array<std::uint8_t, 3>, 3> fromInstrument{
+        {{0xB9, 99, std::uint8_t(program.msbOf(er1Field))},
+         {0xB9, 98, std::uint8_t(program.lsbOf(er1Field))},
+         {0xB9, 6, 5}}};
+    std::array<PluginEngine::Event, 5> events{{{0, 3, note.data()},
+                                               {3, 3, fromInstrument[0].data()},
+                                               {4, 3, fromInstrument[1].data()},
+                                               {5, 3, fromInstrument[2].data()},
+                                               {300, 3, note.data()}}};
+    Counts counts;
+    watching = true;
+    std::vector<int>* volatile seen = new std::vector<int>(10);
+    delete seen;
+    watching = false;
+    ASSERT_GE(allocations, 1) << "the count sees no allocation";
+    allocations = 0;
+    watching = true;
+    for (int round = 0; round < 40; ++round) {
+        for (int f = 0; f < PluginParameters::FieldCount; ++f)
+            engine.SetParameter(f, float((round + f) % 3));
+        engine.SetParameter(PluginParameters::SendAll, float(round % 2));
+        engine.SetParameter(PluginParameters::DinSpeed, float(round % 2));
+        if (round % 5 == 0)
+            engine.Restored();
+        if (round % 7 == 0)
+            engine.Activate();
+        counts.limit = round % 3 == 0 ? counts.messages + 10 : 1 << 30; // a buffer that fills
+        engine.Run(round % 4 == 0 ? 0 : Frames, events, counts, &counts);
+    }
+    watching = false;
+    EXPECT_EQ(allocations, 0);
+    EXPECT_GT(counts.messages, 0);
+    EXPECT_GT(counts.moved, 0);
 }
 
 // --- Threads -----------------------------------------------------------------------------
