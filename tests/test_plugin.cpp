@@ -2,6 +2,7 @@
 // when a host starts, opens a project or asks for the whole sound, the room of a block, the DIN
 // cable's pace, the instruments' changes coming back, and the plugin's saved state and
 // parameter descriptions.
+#include "AllocationCount.h"
 #include "plugin/PluginEngine.h"
 #include "plugin/PluginParameters.h"
 #include "plugin/PluginState.h"
@@ -20,34 +21,12 @@
 #include <chrono>
 #include <cmath>
 #include <cstdint>
-#include <cstdlib>
 #include <limits>
-#include <new>
 #include <set>
 #include <string>
 #include <thread>
 #include <utility>
 #include <vector>
-
-// Every allocation of this program is counted while a thread watches its own.
-namespace {
-thread_local bool watching = false;
-thread_local int allocations = 0;
-} // namespace
-
-void* operator new(std::size_t size) {
-    if (watching)
-        ++allocations;
-    if (void* p = std::malloc(size > 0 ? size : 1))
-        return p;
-    throw std::bad_alloc();
-}
-void operator delete(void* p) noexcept {
-    std::free(p);
-}
-void operator delete(void* p, std::size_t) noexcept {
-    std::free(p);
-}
 
 namespace {
 
@@ -703,13 +682,13 @@ TEST(PluginEngineRealtime, RunAndSetParameterAllocateNothing) {
                                                {5, 3, fromInstrument[2].data()},
                                                {300, 3, note.data()}}};
     Counts counts;
-    watching = true;
+    AllocationCount::Watch(true);
     std::vector<int>* volatile seen = new std::vector<int>(10);
     delete seen;
-    watching = false;
-    ASSERT_GE(allocations, 1) << "the count sees no allocation";
-    allocations = 0;
-    watching = true;
+    AllocationCount::Watch(false);
+    ASSERT_GE(AllocationCount::Seen(), 1) << "the count sees no allocation";
+    AllocationCount::Reset();
+    AllocationCount::Watch(true);
     for (int round = 0; round < 40; ++round) {
         for (int f = 0; f < PluginParameters::FieldCount; ++f)
             engine.SetParameter(f, float((round + f) % 3));
@@ -722,8 +701,8 @@ TEST(PluginEngineRealtime, RunAndSetParameterAllocateNothing) {
         counts.limit = round % 3 == 0 ? counts.messages + 10 : 1 << 30; // a buffer that fills
         engine.Run(round % 4 == 0 ? 0 : Frames, events, counts, &counts);
     }
-    watching = false;
-    EXPECT_EQ(allocations, 0);
+    AllocationCount::Watch(false);
+    EXPECT_EQ(AllocationCount::Seen(), 0);
     EXPECT_GT(counts.messages, 0);
     EXPECT_GT(counts.moved, 0);
 }
