@@ -29,8 +29,12 @@ int channelParameterOf(ParameterMap::ChannelBox box) {
 
 PluginEngine::PluginEngine(double sampleRate) {
     const auto& all = PluginParameters::All();
-    for (int i = 0; i < Count; ++i)
-        values_[std::size_t(i)].store(all[std::size_t(i)].standard);
+    for (int i = 0; i < Count; ++i) {
+        const auto& d = all[std::size_t(i)];
+        values_[std::size_t(i)].store(d.standard);
+        minimum_[std::size_t(i)] = d.minimum;
+        maximum_[std::size_t(i)] = d.maximum;
+    }
     for (auto& row : fieldAt_)
         row.fill(-1);
     int field = 0;
@@ -48,16 +52,21 @@ PluginEngine::PluginEngine(double sampleRate) {
     SetSampleRate(sampleRate);
 }
 
+// Called from the host's threads and from the audio thread itself (LV2 hosts set the
+// parameters inside the run call): only the engine's own tables, no allocation.
 void PluginEngine::SetParameter(int index, float value) {
-    if (index < 0 || index >= Count)
+    if (index < 0 || index >= Count || std::isnan(value))
         return;
     if (index == PluginParameters::SendAll) {
         if (value >= 0.5f)
             sendAll_.store(true);
         return;
     }
-    values_[std::size_t(index)].store(PluginParameters::Clamp(index, value),
-                                      std::memory_order_relaxed);
+    const auto i = std::size_t(index);
+    values_[i].store(PluginParameters::ClampInto(value, minimum_[i], maximum_[i]),
+                     std::memory_order_relaxed);
+    if (index < FieldCount)
+        setAt_[i].store(clock_.fetch_add(1, std::memory_order_relaxed), std::memory_order_relaxed);
 }
 
 float PluginEngine::Parameter(int index) const {
@@ -77,6 +86,10 @@ void PluginEngine::Restored() {
 void PluginEngine::SetSampleRate(double sampleRate) {
     const double secondsPerByte =
         std::chrono::duration<double>(OutputPacer::WireTimePerByte).count();
+    // The cable's time still to run, in the new rate's frames.
+    if (sampleRate_ > 0 && sampleRate > 0)
+        wireFreeAt_ *= sampleRate / sampleRate_;
+    sampleRate_ = sampleRate;
     framesPerByte_ = sampleRate > 0 ? sampleRate * secondsPerByte : 0;
 }
 
@@ -97,36 +110,40 @@ void PluginEngine::takeAsTheyStand() {
     wireFreeAt_ = 0;
 }
 
-void PluginEngine::wait(int field) {
-    auto& since = waitingSince_[std::size_t(field)];
-    if (since == 0)
-        since = nextTicket_++;
+void PluginEngine::wait(int field, std::uint64_t since) {
+    auto& waiting = waitingSince_[std::size_t(field)];
+    if (waiting == 0)
+        waiting = std::max<std::uint64_t>(since, 1);
 }
 
+// Every field, in the window's order after those that wait already.
 void PluginEngine::waitForAll() {
+    const auto now = clock_.fetch_add(FieldCount, std::memory_order_relaxed);
     for (int f = 0; f < FieldCount; ++f)
-        wait(f);
+        wait(f, now + std::uint64_t(f));
 }
 
-int PluginEngine::oldestWaiting() const {
-    int oldest = -1;
-    for (int f = 0; f < FieldCount; ++f) {
-        const auto since = waitingSince_[std::size_t(f)];
-        if (since != 0 && (oldest < 0 || since < waitingSince_[std::size_t(oldest)]))
-            oldest = f;
-    }
-    return oldest;
+// The waiting fields, the one waiting longest first. Returns how many.
+int PluginEngine::waitingInOrder(std::array<std::uint8_t, FieldCount>& order) const {
+    int count = 0;
+    for (int f = 0; f < FieldCount; ++f)
+        if (waitingSince_[std::size_t(f)] != 0)
+            order[std::size_t(count++)] = static_cast<std::uint8_t>(f);
+    std::sort(order.begin(), order.begin() + count, [this](std::uint8_t a, std::uint8_t b) {
+        return waitingSince_[a] < waitingSince_[b];
+    });
+    return count;
 }
 
 int PluginEngine::Waiting() const {
     return static_cast<int>(std::count_if(waitingSince_.begin(), waitingSince_.end(),
-                                          [](std::uint32_t since) { return since != 0; }));
+                                          [](std::uint64_t since) { return since != 0; }));
 }
 
 // An NRPN controller on one of the parts' channels is the instruments' own: it moves a field
 // when it completes a sequence and goes no further. Returns whether the event was taken.
 bool PluginEngine::received(const Event& event, Host* host) {
-    if (event.size != 3 || (event.data[0] & 0xF0) != ControlChange)
+    if (event.size != 3 || event.data == nullptr || (event.data[0] & 0xF0) != ControlChange)
         return false;
     const int number = event.data[1];
     if (number != Nrpn::ControllerMsb && number != Nrpn::ControllerLsb &&
@@ -149,39 +166,6 @@ bool PluginEngine::received(const Event& event, Host* host) {
     return true;
 }
 
-// Puts the sequences of the oldest waiting fields into outgoing_, as many as `room` bytes of
-// the host's buffer and the DIN cable allow. Returns the buffer bytes used.
-std::uint32_t PluginEngine::placeSequences(std::uint32_t frames, std::uint32_t room) {
-    const bool paced = value(PluginParameters::DinSpeed) != 0;
-    const double last = frames > 0 ? double(frames - 1) : 0.0;
-    std::uint32_t used = 0;
-    outgoingCount_ = 0;
-    while (used + SequenceBufferBytes <= room) {
-        const int field = oldestWaiting();
-        if (field < 0)
-            break;
-        double start = 0;
-        if (paced) {
-            start = std::max(wireFreeAt_, 0.0);
-            if (start >= double(frames) && frames > 0)
-                break;
-            wireFreeAt_ = start + SequenceBytes * framesPerByte_;
-        }
-        const auto f = std::size_t(field);
-        const int position = value(field);
-        const auto messages = Nrpn::Encode(channelOf(field), msb_[f], lsb_[f],
-                                           Nrpn::WireValue(position, itemCount_[f]));
-        for (std::size_t m = 0; m < messages.size(); ++m) {
-            const double at = paced ? std::min(start + double(3 * m) * framesPerByte_, last) : 0;
-            outgoing_[outgoingCount_++] = {static_cast<std::uint32_t>(at), messages[m]};
-        }
-        heard_[f] = position;
-        waitingSince_[f] = 0;
-        used += SequenceBufferBytes;
-    }
-    return used;
-}
-
 void PluginEngine::Run(std::uint32_t frames, std::span<const Event> in, Output& out, Host* host) {
     if (takeAsTheyStand_.exchange(false))
         takeAsTheyStand();
@@ -195,51 +179,99 @@ void PluginEngine::Run(std::uint32_t frames, std::span<const Event> in, Output& 
 
     // The track's messages, the instruments' changes taken out of them; what passes through
     // has its room first.
-    std::uint32_t passing = 0;
     std::uint32_t passingBytes = 0;
-    std::array<bool, 512> passes{};
+    std::array<bool, MaxTrackEvents> passes{};
     const std::size_t looked = std::min(in.size(), passes.size());
     for (std::size_t i = 0; i < looked; ++i) {
         passes[i] = !received(in[i], host);
-        if (passes[i]) {
-            ++passing;
+        if (passes[i])
             passingBytes += BufferBytes(in[i].size);
-        }
     }
 
+    // A changed field waits from when it was set: among the fields set since the last block,
+    // the one set first goes first.
     for (int f = 0; f < FieldCount; ++f)
         if (value(f) != heard_[std::size_t(f)])
-            wait(f);
-    if (Waiting() == 0)
-        nextTicket_ = 1;
+            wait(f, setAt_[std::size_t(f)].load(std::memory_order_relaxed));
 
-    const std::uint32_t room = capacity_ > passingBytes ? capacity_ - passingBytes : 0;
-    placeSequences(frames, room);
+    if (frames == 0)
+        return;
 
-    // Both in time order, merged; a sequence's three messages are never parted by the
-    // track's.
+    const bool paced = value(PluginParameters::DinSpeed) != 0;
+    const std::uint32_t lastFrame = frames - 1;
+    std::uint32_t written = 0; // the frame of the last message written
+    bool full = false;         // the host's buffer refused a message: nothing more this block
+    // Writes in time order: a message never goes before the one written last.
+    auto write = [&](double frame, const std::uint8_t* data, std::uint32_t size) {
+        const auto at = std::max(
+            written, static_cast<std::uint32_t>(std::min(std::max(frame, 0.0), double(lastFrame))));
+        if (!out.Write(at, data, size)) {
+            full = true;
+            return false;
+        }
+        written = at;
+        return true;
+    };
+
+    // The track's messages up to frame `until` (all of them when `all`); on a DIN cable each
+    // holds the wire for its bytes.
     std::size_t next = 0;
-    std::uint32_t o = 0;
-    auto writePassing = [&](std::uint32_t before, bool all) {
-        for (; next < looked; ++next) {
+    auto passUpTo = [&](double until, bool all) {
+        for (; next < looked && !full; ++next) {
             if (!passes[next])
                 continue;
             const Event& e = in[next];
-            if (!all && e.frame >= before)
+            if (!all && double(e.frame) > until)
                 break;
-            out.Write(std::min(e.frame, frames > 0 ? frames - 1 : 0), e.data, e.size);
-            if (value(PluginParameters::DinSpeed) != 0)
-                wireFreeAt_ = std::max(wireFreeAt_, double(e.frame)) + e.size * framesPerByte_;
+            if (!write(double(e.frame), e.data, e.size))
+                return;
+            if (paced)
+                wireFreeAt_ = std::max(wireFreeAt_, double(written)) + e.size * framesPerByte_;
         }
     };
-    while (o < outgoingCount_) {
-        writePassing(outgoing_[o].frame + 1, false);
-        for (int m = 0; m < 3; ++m, ++o) {
-            const auto& message = outgoing_[o].message;
-            const std::uint8_t bytes[3] = {message.status, message.data1, message.data2};
-            out.Write(outgoing_[o].frame, bytes, 3);
+
+    std::array<std::uint8_t, FieldCount> order{};
+    const int count = waitingInOrder(order);
+    std::uint32_t room = capacity_ > passingBytes ? capacity_ - passingBytes : 0;
+    for (int k = 0; k < count && !full && room >= SequenceBufferBytes; ++k) {
+        // The sequence starts when the wire is free; the track's messages before it go first,
+        // and on a DIN cable each of them holds the wire a little longer.
+        double start = 0;
+        if (paced) {
+            for (;;) {
+                start = std::max(wireFreeAt_, 0.0);
+                passUpTo(start, false);
+                if (wireFreeAt_ <= start)
+                    break;
+            }
+            if (start >= double(frames))
+                break;
+        } else {
+            passUpTo(0, false);
         }
+        if (full)
+            break;
+
+        const int field = order[std::size_t(k)];
+        const auto f = std::size_t(field);
+        const int position = value(field);
+        const auto messages = Nrpn::Encode(channelOf(field), msb_[f], lsb_[f],
+                                           Nrpn::WireValue(position, itemCount_[f]));
+        const double step = paced ? 3 * framesPerByte_ : 0; // a message's time on the wire
+        bool whole = true;
+        for (std::size_t m = 0; m < messages.size() && whole; ++m) {
+            const std::uint8_t bytes[3] = {messages[m].status, messages[m].data1,
+                                           messages[m].data2};
+            whole = write(start + double(m) * step, bytes, 3);
+        }
+        if (!whole)
+            break; // it waits, and goes whole in a later block
+        heard_[f] = position;
+        waitingSince_[f] = 0;
+        room -= SequenceBufferBytes;
+        if (paced)
+            wireFreeAt_ = start + SequenceBytes * framesPerByte_;
     }
-    writePassing(0, true);
+    passUpTo(0, true);
     wireFreeAt_ = std::max(wireFreeAt_ - double(frames), 0.0);
 }

@@ -12,15 +12,19 @@
 // sequences of those that changed out to the instruments, the messages of the track through
 // and the instruments' own changes back into the fields.
 //
-// The parameters may be set from any thread; Run is the audio thread's and only moves bytes:
-// it allocates nothing, waits on nothing and calls no Qt.
+// The parameters may be set from any thread, the audio thread too; SetParameter and Run only
+// move bytes: they allocate nothing, wait on nothing and call no Qt.
 //
 // A field that changed waits until its sequence goes out, holding only its latest value, in
 // the order the fields changed. A sequence goes out whole in one block or waits for the next:
-// when the block's output has no room left for it, or when a DIN cable would still be busy
-// (with "Limit to DIN MIDI speed" on). Nothing goes out for the values a host starts with or
-// puts back from a saved project: those are taken as they are, and a project that opens sends
-// its whole sound once when "Send the sound when the project opens" is on.
+// when the block's output has no room left for it, when the host's buffer refused a message
+// (nothing more is written in that block; a sequence that did not go whole goes again whole),
+// or when a DIN cable would still be busy (with "Limit to DIN MIDI speed" on). The block's
+// messages are written in time order, a sequence's three never parted by the track's. Nothing
+// goes out for the values a host starts with or puts back from a saved project: those are
+// taken as they are, and a project that opens sends its whole sound once when "Send the sound
+// when the project opens" is on. A block of no frames has no time to write at: it only takes
+// the instruments' changes and the values as they stand.
 class PluginEngine {
 public:
     static constexpr int Count = PluginParameters::Count;
@@ -34,6 +38,9 @@ public:
     static constexpr std::uint32_t SequenceBufferBytes = 3 * 24;
     // The room a whole sound and a block's worth of the track's messages need.
     static constexpr std::uint32_t WholeSoundBufferBytes = 32768;
+
+    // The most track messages a block looks at; any after them are dropped.
+    static constexpr std::size_t MaxTrackEvents = 512;
 
     struct Event {
         std::uint32_t frame;
@@ -58,7 +65,7 @@ public:
 
     explicit PluginEngine(double sampleRate);
 
-    // Any thread.
+    // Any thread. A value outside the parameter's range is clamped into it; NaN is passed over.
     void SetParameter(int index, float value);
     float Parameter(int index) const;
     // The host starts (or starts again): the next block takes the values as they stand.
@@ -79,38 +86,37 @@ public:
     int Waiting() const;
 
 private:
-    struct Outgoing {
-        std::uint32_t frame;
-        Nrpn::ShortMessage message;
-    };
     int value(int index) const {
         return values_[std::size_t(index)].load(std::memory_order_relaxed);
     }
     int channelOf(int field) const;
     bool isPartChannel(int channel) const;
     void takeAsTheyStand();
-    void wait(int field);
+    void wait(int field, std::uint64_t since);
     void waitForAll();
-    int oldestWaiting() const;
+    int waitingInOrder(std::array<std::uint8_t, FieldCount>& order) const;
     bool received(const Event& event, Host* host);
-    std::uint32_t placeSequences(std::uint32_t frames, std::uint32_t room);
 
     std::array<std::atomic<int>, Count> values_;
-    std::array<int, FieldCount> heard_{};                  // the value the instruments last heard
-    std::array<std::uint32_t, FieldCount> waitingSince_{}; // 0: not waiting
-    std::uint32_t nextTicket_ = 1;
+    std::array<int, FieldCount> heard_{}; // the value the instruments last heard
+    // When each field was last set, and when each began to wait (0: not waiting), on one
+    // clock that every thread's SetParameter moves on.
+    std::array<std::atomic<std::uint64_t>, FieldCount> setAt_{};
+    std::atomic<std::uint64_t> clock_{1};
+    std::array<std::uint64_t, FieldCount> waitingSince_{};
+    std::array<int, Count> minimum_{};
+    std::array<int, Count> maximum_{};
     std::array<int, FieldCount> itemCount_{};
     std::array<int, FieldCount> partChannelParameter_{};
     std::array<int, FieldCount> msb_{};
     std::array<int, FieldCount> lsb_{};
     std::array<std::array<std::int16_t, 128>, 128> fieldAt_{}; // by NRPN MSB and LSB; -1 none
-    std::array<Outgoing, 3 * FieldCount> outgoing_{};
-    std::uint32_t outgoingCount_ = 0;
     Nrpn::Decoder decoder_;
     std::atomic<bool> takeAsTheyStand_{true};
     std::atomic<bool> restored_{false};
     std::atomic<bool> sendAll_{false};
     std::uint32_t capacity_ = WholeSoundBufferBytes;
+    double sampleRate_ = 0;
     double framesPerByte_ = 0;
     double wireFreeAt_ = 0; // frames from the block's start; the DIN cable is busy till then
 };

@@ -85,15 +85,12 @@ std::string Symbol(const std::string& name) {
     return symbol;
 }
 
-int Clamp(int index, float value) {
-    const auto& d = All()[std::size_t(index)];
-    if (!std::isfinite(value))
-        return d.standard;
+int ClampInto(float value, int minimum, int maximum) {
     const float rounded = std::round(value);
-    if (rounded <= float(d.minimum))
-        return d.minimum;
-    if (rounded >= float(d.maximum))
-        return d.maximum;
+    if (!(rounded > float(minimum)))
+        return minimum;
+    if (rounded >= float(maximum))
+        return maximum;
     return static_cast<int>(rounded);
 }
 

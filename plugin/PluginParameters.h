@@ -39,7 +39,8 @@ const std::vector<Description>& All();
 // '_', none at either end.
 std::string Symbol(const std::string& name);
 
-// The host's value for a parameter, rounded and clamped into its range.
-int Clamp(int index, float value);
+// A host's value rounded and clamped into minimum..maximum (an infinity to the nearer end);
+// `value` must not be NaN. Allocates nothing: the audio thread calls it.
+int ClampInto(float value, int minimum, int maximum);
 
 } // namespace PluginParameters
