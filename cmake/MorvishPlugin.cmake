@@ -44,7 +44,7 @@ function(morvish_plugin_ui target)
     target_sources(${target} PRIVATE ${morvish_ui_sources})
     target_compile_definitions(${target} PRIVATE HAVE_X11
         MORVISH_INSTALLED_EDITOR="${CMAKE_INSTALL_PREFIX}/bin/morvish")
-    target_link_libraries(${target} PRIVATE X11::X11 Threads::Threads)
+    target_link_libraries(${target} PRIVATE X11::X11 Threads::Threads ${CMAKE_DL_LIBS})
 endfunction()
 
 # One format's module: the framework's entry points for it and our plugin class, each
@@ -87,6 +87,12 @@ if(NOT WIN32)
     target_compile_definitions(morvish_plugin_lv2_ui PRIVATE DISTRHO_PLUGIN_TARGET_LV2)
     morvish_plugin_module(morvish_plugin_lv2_ui lv2-ui)
     morvish_plugin_ui(morvish_plugin_lv2_ui)
+    # Its entry point wraps the framework's, which is renamed to make room.
+    target_sources(morvish_plugin_lv2_ui PRIVATE ${CMAKE_SOURCE_DIR}/plugin/MorvishEditorLv2.cpp)
+    target_include_directories(morvish_plugin_lv2_ui PRIVATE ${MORVISH_DPF_ROOT}/distrho/src)
+    set_property(SOURCE ${MORVISH_DPF_ROOT}/distrho/DistrhoUIMain.cpp TARGET_DIRECTORY
+        morvish_plugin_lv2_ui APPEND PROPERTY COMPILE_DEFINITIONS
+        $<$<STREQUAL:$<TARGET_PROPERTY:NAME>,morvish_plugin_lv2_ui>:lv2ui_descriptor=morvish_framework_lv2ui_descriptor>)
     set_target_properties(morvish_plugin_lv2_ui PROPERTIES LIBRARY_OUTPUT_DIRECTORY ${lv2_bundle}
         OUTPUT_NAME ${MORVISH_PLUGIN_NAME}_ui)
     add_dependencies(morvish_plugin_lv2 morvish_plugin_lv2_ui)

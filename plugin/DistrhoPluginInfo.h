@@ -13,9 +13,10 @@
 #define DISTRHO_PLUGIN_HAS_EXTERNAL_UI 1
 #define DISTRHO_PLUGIN_HAS_EMBED_UI 1
 #define DISTRHO_UI_USER_RESIZABLE 0
-// The window's size until it says its own; also what a host is told before the editor opens.
-#define DISTRHO_UI_DEFAULT_WIDTH 1200
-#define DISTRHO_UI_DEFAULT_HEIGHT 800
+// The editor's size until its window says its own, and what a host is told before the editor
+// opens. Small: hosts make room for a larger window when it asks, but seldom shrink.
+#define DISTRHO_UI_DEFAULT_WIDTH 640
+#define DISTRHO_UI_DEFAULT_HEIGHT 400
 #define DISTRHO_UI_URI DISTRHO_PLUGIN_URI "#editor"
 #else
 #define DISTRHO_PLUGIN_HAS_UI 0

@@ -3,6 +3,7 @@
 // on it with two pipes (plugin/PluginEditorLink says what goes over them) and never waits for
 // it: the pipes are non-blocking, and a window that ends, dies or hangs leaves the host and the
 // plugin running. Showing the editor again starts a new window with the current values.
+#include "plugin/MorvishEditorResize.h"
 #include "plugin/PluginEditorLink.h"
 #include "plugin/PluginParameters.h"
 
@@ -19,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <memory>
 #include <mutex>
@@ -31,6 +33,8 @@
 
 extern char** environ;
 
+EditorHostResize nextEditorHostResize;
+
 START_NAMESPACE_DISTRHO
 
 namespace {
@@ -41,10 +45,22 @@ using Clock = std::chrono::steady_clock;
 // before SIGKILL ends it.
 constexpr auto TermAfter = std::chrono::milliseconds(300);
 constexpr auto KillAfter = std::chrono::milliseconds(1000);
+constexpr auto ResizeRetry = std::chrono::milliseconds(250);
+
+// Keeps this module loaded until the host exits: hosts unload an editor's module as soon as the
+// editor closes, and the reaper's thread may still be waiting for the window then.
+void stayLoaded() {
+    static const bool pinned = [] {
+        Dl_info info{};
+        return dladdr(reinterpret_cast<void*>(&stayLoaded), &info) != 0 &&
+               dlopen(info.dli_fname, RTLD_NOW | RTLD_NOLOAD | RTLD_NODELETE) != nullptr;
+    }();
+    (void)pinned;
+}
 
 // Waits for the windows that were told to quit, so that none is left a zombie in the host,
 // and ends those that do not quit in time. Its thread runs only while there is a child to wait
-// for; the library's unloading (or the host's exit) ends the rest at once and joins it.
+// for; the host's exit ends the rest at once and joins it.
 class Reaper {
 public:
     static Reaper& Instance() {
@@ -53,6 +69,7 @@ public:
     }
 
     void Add(pid_t pid) {
+        stayLoaded();
         std::unique_lock lock(mutex_);
         children_.push_back({pid, Clock::now(), false});
         if (!running_) {
@@ -142,7 +159,7 @@ const char* editorProgram() {
 
 class MorvishEditor final : public UI, public PluginEditorLink::Host {
 public:
-    MorvishEditor() : UI(), parent_(getParentWindowHandle()) {
+    MorvishEditor() : UI(), parent_(getParentWindowHandle()), hostResize_(nextEditorHostResize) {
         const auto& all = PluginParameters::All();
         for (std::size_t i = 0; i < values_.size(); ++i)
             values_[i] = float(all[i].standard);
@@ -156,6 +173,9 @@ public:
         container_ = XCreateSimpleWindow(display_, ::Window(parent_), 0, 0, getWidth(), getHeight(),
                                          0, 0, BlackPixel(display_, 0));
         XStoreName(display_, container_, "Morvish pad");
+        // The host may give the editor more room (or less) than it asked for: the window in it
+        // is made to fill it.
+        XSelectInput(display_, container_, StructureNotifyMask);
         SizeHints(getWidth(), getHeight());
         XMapWindow(display_, container_);
         XFlush(display_);
@@ -223,10 +243,13 @@ protected:
             while (XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);
+                if (event.type == ConfigureNotify && event.xconfigure.window == container_)
+                    FillContainer(event.xconfigure.width, event.xconfigure.height);
             }
         }
         if (!started_ && (parent_ != 0 ? container_ != 0 : isVisible()))
             Start();
+        MakeRoom();
         if (!link_ || link_->Gone())
             return;
         Read();
@@ -249,7 +272,47 @@ private:
         stateText_ = text;
         setState(key.c_str(), text.c_str());
     }
-    void Resize(int width, int height) override { setSize(uint(width), uint(height)); }
+    void Resize(int width, int height) override {
+        setSize(uint(width), uint(height));
+        if (hostResize_.resize == nullptr)
+            return;
+        hostResize_.resize(hostResize_.handle, width, height);
+        resizeTries_ = 0;
+        nextResizeTry_ = Clock::now() + ResizeRetry;
+    }
+
+    // A host asked too early (before its window is laid out) may not make room: it is asked
+    // again, a few times, while the room it gives is smaller than the window.
+    void MakeRoom() {
+        if (hostResize_.resize == nullptr || display_ == nullptr || resizeTries_ >= 8 ||
+            Clock::now() < nextResizeTry_)
+            return;
+        XWindowAttributes room;
+        if (!XGetWindowAttributes(display_, ::Window(parent_), &room))
+            return;
+        ++resizeTries_;
+        nextResizeTry_ = Clock::now() + ResizeRetry;
+        if (uint(room.width) < getWidth() || uint(room.height) < getHeight())
+            hostResize_.resize(hostResize_.handle, int(getWidth()), int(getHeight()));
+        else
+            resizeTries_ = 8;
+    }
+
+    void FillContainer(int width, int height) {
+        ::Window root = 0, parent = 0, *children = nullptr;
+        unsigned count = 0;
+        if (!XQueryTree(display_, container_, &root, &parent, &children, &count))
+            return;
+        for (unsigned i = 0; i < count; ++i) {
+            XWindowAttributes a;
+            if (XGetWindowAttributes(display_, children[i], &a) &&
+                (a.width != width || a.height != height))
+                XResizeWindow(display_, children[i], uint(width), uint(height));
+        }
+        if (children != nullptr)
+            XFree(children);
+        XFlush(display_);
+    }
 
     void SizeHints(uint width, uint height) {
         XSizeHints hints{};
@@ -401,6 +464,9 @@ private:
     }
 
     const uintptr_t parent_;
+    const EditorHostResize hostResize_;
+    int resizeTries_ = 8;
+    Clock::time_point nextResizeTry_;
     Display* display_ = nullptr;
     ::Window container_ = 0;
     std::array<float, PluginParameters::Count> values_{};

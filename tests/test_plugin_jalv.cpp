@@ -338,7 +338,10 @@ protected:
                                      std::string(CutoffSymbol) + "=101", PluginUri},
             std::vector<std::string>{"LV2_PATH=" + std::string(MORVISH_PLUGIN_DIR) + ':' +
                                          (shots_ / "presets").string(),
-                                     "MORVISH_EDITOR=" + std::string(MORVISH_TEST_EDITOR)},
+                                     "MORVISH_EDITOR=" + std::string(MORVISH_TEST_EDITOR),
+                                     // The stand-in as large as the program's window is, larger
+                                     // than the room a host gives the editor at first.
+                                     "MORVISH_STANDIN_SIZE=1100x760"},
             shots_ / "jalv.log");
         ASSERT_GT(jalv_->Pid(), 0) << "jalv.gtk3 could not be started";
 
@@ -425,6 +428,12 @@ TEST_F(PluginInJalv, TheEditorSitsInJalvsWindowItsDragsGoOutAndTheHostsValuesMov
         << "the editor's window is not inside jalv's:\n"
         << Screen::Tree();
     std::ofstream(shots_ / "tree.txt") << Screen::Tree();
+    // jalv made room for the whole of it.
+    const auto inner = screen_.Geometry(editor_), outer = screen_.Geometry(top_);
+    EXPECT_GE(inner.x, outer.x);
+    EXPECT_GE(inner.y, outer.y);
+    EXPECT_LE(inner.x + inner.width, outer.x + outer.width);
+    EXPECT_LE(inner.y + inner.height, outer.y + outer.height);
     // The window shows the value the host started with before anything is sent.
     std::this_thread::sleep_for(500ms);
     Shot("1-started");

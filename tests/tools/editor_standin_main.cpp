@@ -10,6 +10,7 @@
 #include <QWindow>
 
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <sys/prctl.h>
 #include <unistd.h>
@@ -86,7 +87,11 @@ int main(int argc, char** argv) {
     // is one gesture; every value the user gives in between is said.
     Slider slider(parameter);
     slider.setRange(0, 127);
-    slider.resize(400, 60);
+    // MORVISH_STANDIN_SIZE=WxH gives it another size, as a larger or smaller window would be.
+    int width = 400, height = 60;
+    if (const char* size = std::getenv("MORVISH_STANDIN_SIZE"))
+        std::sscanf(size, "%dx%d", &width, &height);
+    slider.resize(width, height);
     slider.setWindowTitle("Morvish pad editor stand-in");
     QObject::connect(&slider, &QSlider::valueChanged,
                      [&](int value) { say(message(EditorLink::Kind::Set, parameter, value)); });
