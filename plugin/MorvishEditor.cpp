@@ -151,6 +151,31 @@ ssize_t writeQuietly(int fd, const char* data, std::size_t size) {
     return written;
 }
 
+// Xlib's default answer to an error is to end the process: the host's. The host's window, or
+// the editor's in ours, may be gone by the time a call of ours reaches the server, so each use
+// of our display runs with its errors passed over (those of other displays still go to the
+// handler that was there), and waits for the server's answers before the handler goes back.
+thread_local Display* quietDisplay = nullptr;
+thread_local XErrorHandler previousHandler = nullptr;
+
+int passOver(Display* display, XErrorEvent* error) {
+    if (display == quietDisplay || previousHandler == nullptr)
+        return 0;
+    return previousHandler(display, error);
+}
+
+template <typename F> void quietly(Display* display, F&& f) {
+    if (display == nullptr)
+        return;
+    quietDisplay = display;
+    previousHandler = XSetErrorHandler(passOver);
+    f();
+    XSync(display, False);
+    XSetErrorHandler(previousHandler);
+    quietDisplay = nullptr;
+    previousHandler = nullptr;
+}
+
 const char* editorProgram() {
     if (const char* program = std::getenv("MORVISH_EDITOR"); program && *program)
         return program;
@@ -170,22 +195,23 @@ public:
             d_stderr("Morvish pad: the X display could not be opened");
             return;
         }
-        container_ = XCreateSimpleWindow(display_, ::Window(parent_), 0, 0, getWidth(), getHeight(),
-                                         0, 0, BlackPixel(display_, 0));
-        XStoreName(display_, container_, "Morvish pad");
-        // The host may give the editor more room (or less) than it asked for: the window in it
-        // is made to fill it.
-        XSelectInput(display_, container_, StructureNotifyMask);
-        SizeHints(getWidth(), getHeight());
-        XMapWindow(display_, container_);
-        XFlush(display_);
+        quietly(display_, [&] {
+            container_ = XCreateSimpleWindow(display_, ::Window(parent_), 0, 0, getWidth(),
+                                             getHeight(), 0, 0, BlackPixel(display_, 0));
+            XStoreName(display_, container_, "Morvish pad");
+            // The host may give the editor more room (or less) than it asked for: the window
+            // in it is made to fill it.
+            XSelectInput(display_, container_, StructureNotifyMask);
+            SizeHints(getWidth(), getHeight());
+            XMapWindow(display_, container_);
+        });
     }
 
     ~MorvishEditor() override {
         Stop();
         if (display_ != nullptr) {
             if (container_ != 0)
-                XDestroyWindow(display_, container_);
+                quietly(display_, [&] { XDestroyWindow(display_, container_); });
             XCloseDisplay(display_);
         }
     }
@@ -215,12 +241,13 @@ protected:
 
     void visibilityChanged(bool visible) override {
         if (parent_ != 0) {
-            if (display_ != nullptr && container_ != 0) {
-                if (visible)
-                    XMapWindow(display_, container_);
-                else
-                    XUnmapWindow(display_, container_);
-                XFlush(display_);
+            if (container_ != 0) {
+                quietly(display_, [&] {
+                    if (visible)
+                        XMapWindow(display_, container_);
+                    else
+                        XUnmapWindow(display_, container_);
+                });
             }
             return;
         }
@@ -231,25 +258,26 @@ protected:
 
     void sizeChanged(uint width, uint height) override {
         UI::sizeChanged(width, height);
-        if (display_ != nullptr && container_ != 0) {
-            XResizeWindow(display_, container_, width, height);
-            SizeHints(width, height);
-            XFlush(display_);
+        if (container_ != 0) {
+            quietly(display_, [&] {
+                XResizeWindow(display_, container_, width, height);
+                SizeHints(width, height);
+            });
         }
     }
 
     void uiIdle() override {
-        if (display_ != nullptr) {
+        quietly(display_, [&] {
             while (XPending(display_) > 0) {
                 XEvent event;
                 XNextEvent(display_, &event);
                 if (event.type == ConfigureNotify && event.xconfigure.window == container_)
                     FillContainer(event.xconfigure.width, event.xconfigure.height);
             }
-        }
+            MakeRoom();
+        });
         if (!started_ && (parent_ != 0 ? container_ != 0 : isVisible()))
             Start();
-        MakeRoom();
         if (!link_ || link_->Gone())
             return;
         Read();
@@ -311,7 +339,6 @@ private:
         }
         if (children != nullptr)
             XFree(children);
-        XFlush(display_);
     }
 
     void SizeHints(uint width, uint height) {

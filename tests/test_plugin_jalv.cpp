@@ -427,13 +427,18 @@ TEST_F(PluginInJalv, TheEditorSitsInJalvsWindowItsDragsGoOutAndTheHostsValuesMov
     EXPECT_NE(std::find(chain.begin(), chain.end(), top_), chain.end())
         << "the editor's window is not inside jalv's:\n"
         << Screen::Tree();
+    // jalv makes room for the whole of it.
+    EXPECT_TRUE(waitUntil(
+        [&] {
+            const auto inner = screen_.Geometry(editor_), outer = screen_.Geometry(top_);
+            return inner.x >= outer.x && inner.y >= outer.y &&
+                   inner.x + inner.width <= outer.x + outer.width &&
+                   inner.y + inner.height <= outer.y + outer.height;
+        },
+        3s))
+        << "the editor does not fit in jalv's window:\n"
+        << Screen::Tree();
     std::ofstream(shots_ / "tree.txt") << Screen::Tree();
-    // jalv made room for the whole of it.
-    const auto inner = screen_.Geometry(editor_), outer = screen_.Geometry(top_);
-    EXPECT_GE(inner.x, outer.x);
-    EXPECT_GE(inner.y, outer.y);
-    EXPECT_LE(inner.x + inner.width, outer.x + outer.width);
-    EXPECT_LE(inner.y + inner.height, outer.y + outer.height);
     // The window shows the value the host started with before anything is sent.
     std::this_thread::sleep_for(500ms);
     Shot("1-started");
