@@ -486,4 +486,22 @@ TEST_F(PluginInJalv, AKilledEditorLeavesJalvAndThePluginRunning) {
     Shot("2-host-value-30");
 }
 
+TEST_F(PluginInJalv, AHungEditorHoldsUpNeitherTheHostNorThePlugin) {
+    // Frozen: it reads nothing and answers nothing.
+    ::kill(editorPid_, SIGSTOP);
+    instrument_->ClearReceived();
+    LoadPreset("Cutoff 30");
+    ASSERT_TRUE(waitUntil([&] { return !CutoffsReceived().empty(); }));
+    EXPECT_EQ(CutoffsReceived().back(), 30);
+    Shot("1-editor-frozen");
+
+    // jalv closes at once, and the frozen window does not outlive it.
+    const auto closing = std::chrono::steady_clock::now();
+    screen_.Close(top_);
+    EXPECT_TRUE(waitUntil([&] { return !jalv_->Running(); }, 5s)) << "jalv did not close";
+    EXPECT_LT(std::chrono::steady_clock::now() - closing, 3s);
+    EXPECT_TRUE(waitUntil([&] { return !alive(editorPid_); }, 3s))
+        << "the frozen editor outlived jalv";
+}
+
 } // namespace
