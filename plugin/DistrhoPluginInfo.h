@@ -1,13 +1,26 @@
 #pragma once
 
-// What the plugin framework builds: one MIDI plugin for both instruments, no audio, no
-// window of its own (hosts show the parameters).
+// What the plugin framework builds: one MIDI plugin for both instruments, no audio. On Linux
+// its editor is the program's own window, a process of its own placed inside the host's
+// (plugin/MorvishEditor.cpp); on Windows there is none, and hosts show the parameters.
 #define DISTRHO_PLUGIN_BRAND "Zolvane"
 #define DISTRHO_PLUGIN_NAME "Morvish pad"
 #define DISTRHO_PLUGIN_URI "https://morvish.zolvane.example/plugins/morvish-pad"
 #define DISTRHO_PLUGIN_CLAP_ID "com.zolvane.morvish.pad"
 
+#if defined(__linux__)
+#define DISTRHO_PLUGIN_HAS_UI 1
+#define DISTRHO_PLUGIN_HAS_EXTERNAL_UI 1
+#define DISTRHO_PLUGIN_HAS_EMBED_UI 1
+#define DISTRHO_UI_USER_RESIZABLE 0
+// The editor's size until its window says its own, and what a host is told before the editor
+// opens. Small: hosts make room for a larger window when it asks, but seldom shrink.
+#define DISTRHO_UI_DEFAULT_WIDTH 640
+#define DISTRHO_UI_DEFAULT_HEIGHT 400
+#define DISTRHO_UI_URI DISTRHO_PLUGIN_URI "#editor"
+#else
 #define DISTRHO_PLUGIN_HAS_UI 0
+#endif
 #define DISTRHO_PLUGIN_IS_RT_SAFE 1
 #define DISTRHO_PLUGIN_IS_SYNTH 0
 #define DISTRHO_PLUGIN_NUM_INPUTS 0

@@ -85,7 +85,12 @@ protected:
         state.key = PluginState::Key;
         state.defaultValue = PluginState::Write({}).c_str();
         state.label = "Morvish pad";
+#if DISTRHO_PLUGIN_HAS_UI
+        // The editor window shows the sound's name and may rename it.
+        state.hints = 0;
+#else
         state.hints = kStateIsOnlyForDSP;
+#endif
     }
 
     float getParameterValue(uint32_t index) const override {
@@ -103,9 +108,13 @@ protected:
         engine_.Restored();
     }
 
-    void activate() override { engine_.Activate(); }
+    void activate() override {
+        engine_.Activate();
+    }
 
-    void sampleRateChanged(double sampleRate) override { engine_.SetSampleRate(sampleRate); }
+    void sampleRateChanged(double sampleRate) override {
+        engine_.SetSampleRate(sampleRate);
+    }
 
 #if DISTRHO_PLUGIN_WANT_MIDI_INPUT
     void run(const float**, float**, uint32_t frames, const MidiEvent* midiEvents,

@@ -94,4 +94,9 @@ int ClampInto(float value, int minimum, int maximum) {
     return static_cast<int>(rounded);
 }
 
+int Clamp(int index, float value) {
+    const auto& d = All()[std::size_t(index)];
+    return std::isnan(value) ? d.standard : ClampInto(value, d.minimum, d.maximum);
+}
+
 } // namespace PluginParameters

@@ -43,4 +43,8 @@ std::string Symbol(const std::string& name);
 // `value` must not be NaN. Allocates nothing: the audio thread calls it.
 int ClampInto(float value, int minimum, int maximum);
 
+// A host's value clamped into parameter `index`'s range; NaN gives its standard value. Reads
+// All(): not for the audio thread.
+int Clamp(int index, float value);
+
 } // namespace PluginParameters
