@@ -33,6 +33,12 @@
 #else
 #define DISTRHO_PLUGIN_WANT_MIDI_INPUT 1
 #endif
+// A VST3 with an editor and no direct access gets two hidden parameters of the framework's own
+// (the block size and the sample rate) before the real ones, which hosts then show and number
+// from 0; with direct access the editor talks to the plugin in its own process, as it does.
+#if defined(DISTRHO_PLUGIN_TARGET_VST3) && DISTRHO_PLUGIN_HAS_UI
+#define DISTRHO_PLUGIN_WANT_DIRECT_ACCESS 1
+#endif
 #define DISTRHO_PLUGIN_WANT_STATE 1
 #define DISTRHO_PLUGIN_WANT_FULL_STATE 0
 #define DISTRHO_PLUGIN_WANT_PARAMETER_VALUE_CHANGE_REQUEST 1
