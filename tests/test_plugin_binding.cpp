@@ -1,6 +1,7 @@
 #include "support/ModelNames.h"
 
 #include "controls/EditHistory.h"
+#include "core/CommandLine.h"
 #include "core/ExploreRounds.h"
 #include "core/Sound.h"
 #include "session/EditSession.h"
@@ -273,6 +274,43 @@ TEST(PluginBinding, TheStateKeepsTheSoundsName) {
     EXPECT_EQ(names, QStringList{QStringLiteral("Warm bass")});
     b.host("quit");
     EXPECT_TRUE(quit);
+}
+
+// The editor's command line, as the plugin gives it: both pipes needed, a window id decimal
+// or hex, nothing of it without --plugin-editor and no setup file with it.
+TEST(CommandLine, ThePluginEditorsOptions) {
+    const QString editor = QStringLiteral("--plugin-editor");
+    const QString from = QStringLiteral("--from-plugin=5");
+    const QString to = QStringLiteral("--to-plugin=6");
+    const struct {
+        QStringList arguments;
+        bool accepted;
+        unsigned long long parent;
+    } cases[] = {
+        {{editor, from, to}, true, 0},
+        {{editor, from, to, QStringLiteral("--parent-window=12345")}, true, 12345},
+        {{editor, to, from, QStringLiteral("--parent-window=0x3a00007")}, true, 0x3a00007},
+        {{editor, from}, false, 0},
+        {{editor, QStringLiteral("--from-plugin=x"), to}, false, 0},
+        {{editor, from, to, QStringLiteral("--parent-window=window")}, false, 0},
+        {{editor, from, to, QStringLiteral("sound.morvish")}, false, 0},
+        {{from, to}, false, 0},
+    };
+    for (const auto& c : cases) {
+        const QStringList arguments = QStringList{QStringLiteral("morvish")} + c.arguments;
+        const std::string shown = arguments.join(QLatin1Char(' ')).toStdString();
+        EXPECT_EQ(CommandLine::CheckRemainingArguments(arguments).has_value(), !c.accepted)
+            << shown;
+        const auto options = CommandLine::PluginEditorArguments(arguments);
+        ASSERT_EQ(options.has_value(), c.accepted) << shown;
+        if (!options)
+            continue;
+        EXPECT_EQ(options->fromPlugin, 5) << shown;
+        EXPECT_EQ(options->toPlugin, 6) << shown;
+        EXPECT_EQ(options->parentWindow, c.parent) << shown;
+    }
+    EXPECT_FALSE(CommandLine::PluginEditorArguments(
+        {QStringLiteral("morvish"), QStringLiteral("sound.morvish")}));
 }
 
 } // namespace
