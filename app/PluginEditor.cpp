@@ -60,12 +60,16 @@ void catchEndSignals(QObject* owner, const std::function<void()>& end) {
 } // namespace
 
 // Follows the host's window the editor sits in: its size, which the editor fills, and its
-// end, which ends the editor. On X11 only (XWayland included); elsewhere it follows nothing.
-class PluginEditor::ParentWatch : public QAbstractNativeEventFilter {
+// end, which ends the editor. A press into the editor gives it the keyboard: a host's window
+// that is no XEmbed embedder never hands it on. On X11 only (XWayland included); elsewhere it
+// does nothing.
+class PluginEditor::ParentWatch : public QObject, public QAbstractNativeEventFilter {
 public:
-    ParentWatch(unsigned long long parent, std::function<void(QSize)> resized,
+    ParentWatch(unsigned long long parent, QWindow* own, std::function<void(QSize)> resized,
                 std::function<void()> destroyed)
-        : parent_(parent), resized_(std::move(resized)), destroyed_(std::move(destroyed)) {
+        : parent_(parent), own_(own), resized_(std::move(resized)),
+          destroyed_(std::move(destroyed)) {
+        own_->installEventFilter(this);
 #ifdef MORVISH_XCB
         const auto* x11 = qGuiApp->nativeInterface<QNativeInterface::QX11Application>();
         connection_ = x11 ? x11->connection() : nullptr;
@@ -91,6 +95,21 @@ public:
     // The host's window's size when the editor was placed in it; empty when not known.
     QSize Size() const {
         return size_;
+    }
+
+    bool eventFilter(QObject* watched, QEvent* event) override {
+#ifdef MORVISH_XCB
+        if (watched == own_ && event->type() == QEvent::MouseButtonPress && connection_ &&
+            QGuiApplication::focusWindow() != own_) {
+            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, xcb_window_t(own_->winId()),
+                                XCB_CURRENT_TIME);
+            xcb_flush(connection_);
+        }
+#else
+        (void)watched;
+        (void)event;
+#endif
+        return false;
     }
 
     bool nativeEventFilter(const QByteArray& type, void* message, qintptr*) override {
@@ -126,6 +145,7 @@ private:
     xcb_connection_t* connection_ = nullptr;
 #endif
     unsigned long long parent_;
+    QWindow* own_;
     QSize size_;
     std::function<void(QSize)> resized_;
     std::function<void()> destroyed_;
@@ -196,8 +216,8 @@ void PluginEditor::Show() {
         form_.move(0, 0);
         if (QGuiApplication::platformName() == QLatin1String("xcb")) {
             parentWatch_ = std::make_unique<ParentWatch>(
-                options_.parentWindow, [this](QSize size) { form_.resize(size); },
-                [this] { End(); });
+                options_.parentWindow, form_.windowHandle(),
+                [this](QSize size) { form_.resize(size); }, [this] { End(); });
             if (!parentWatch_->Size().isEmpty())
                 form_.resize(parentWatch_->Size());
         }

@@ -17,6 +17,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -76,6 +77,9 @@ public:
         ::fcntl(toEditor[1], F_SETFD, FD_CLOEXEC);
         ::fcntl(fromEditor[0], F_SETFD, FD_CLOEXEC);
         const std::string home = ::testing::TempDir() + "plugin-editor-home";
+        const std::string runtime = home + "/runtime";
+        ::mkdir(home.c_str(), 0700);
+        ::mkdir(runtime.c_str(), 0700);
         const pid_t pid = ::fork();
         if (pid == 0) {
             if (throughChild && ::fork() != 0) {
@@ -89,6 +93,7 @@ public:
             ::setenv("HOME", home.c_str(), 1);
             ::setenv("XDG_CONFIG_HOME", (home + "/config").c_str(), 1);
             ::setenv("XDG_DATA_HOME", (home + "/data").c_str(), 1);
+            ::setenv("XDG_RUNTIME_DIR", runtime.c_str(), 1);
             ::unsetenv("WAYLAND_DISPLAY");
             const std::string from = "--from-plugin=" + std::to_string(toEditor[0]);
             const std::string to = "--to-plugin=" + std::to_string(fromEditor[1]);

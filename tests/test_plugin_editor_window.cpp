@@ -157,6 +157,17 @@ TEST_F(PluginEditorWindow, TheDeviceBoxesSayTheDawRoutesTheMidi) {
     }
 }
 
+// A zoom changes the window's own size: the plugin hears the new one, to size the host's
+// window by.
+TEST_F(PluginEditorWindow, AZoomSaysTheNewSize) {
+    const QSize before = form->size();
+    form->ZoomInAction->trigger();
+    const QSize size = form->size();
+    ASSERT_NE(size, before);
+    EXPECT_EQ(take(), (Lines{"size " + std::to_string(size.width()) + ' ' +
+                             std::to_string(size.height())}));
+}
+
 // "quit" ends the editor, and so does the end of the pipe from the plugin.
 TEST_F(PluginEditorWindow, QuitEndsIt) {
     say("quit");
