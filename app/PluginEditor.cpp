@@ -99,11 +99,17 @@ public:
 
     bool eventFilter(QObject* watched, QEvent* event) override {
 #ifdef MORVISH_XCB
-        if (watched == own_ && event->type() == QEvent::MouseButtonPress && connection_ &&
-            QGuiApplication::focusWindow() != own_) {
-            xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, xcb_window_t(own_->winId()),
-                                XCB_CURRENT_TIME);
-            xcb_flush(connection_);
+        // Qt may take its window for the focused one while the X server gives the keys to the
+        // host's: asked of the server, not of Qt.
+        if (watched == own_ && event->type() == QEvent::MouseButtonPress && connection_) {
+            const xcb_window_t own = xcb_window_t(own_->winId());
+            xcb_get_input_focus_reply_t* focus =
+                xcb_get_input_focus_reply(connection_, xcb_get_input_focus(connection_), nullptr);
+            if (!focus || focus->focus != own) {
+                xcb_set_input_focus(connection_, XCB_INPUT_FOCUS_PARENT, own, XCB_CURRENT_TIME);
+                xcb_flush(connection_);
+            }
+            std::free(focus);
         }
 #else
         (void)watched;
@@ -200,7 +206,12 @@ PluginEditor::PluginEditor(TForm1& form, const CommandLine::PluginEditor& option
 }
 
 PluginEditor::~PluginEditor() {
-    // What waits goes before the window does (an edit's end, a state).
+    // What waits goes before the link does (an edit's end, a state); the window may outlive
+    // the link and sends nothing more.
+    if (PluginBinding* binding = form_.Plugin()) {
+        binding->Finish();
+        binding->Unlink();
+    }
     pipe_->Drain(500);
 }
 
@@ -236,7 +247,7 @@ void PluginEditor::End() {
     if (std::exchange(ending_, true))
         return;
     if (PluginBinding* binding = form_.Plugin())
-        binding->Flush();
+        binding->Finish();
     pipe_->Drain(500);
     emit ended();
 }

@@ -5,6 +5,7 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <utility>
 
 namespace {
 
@@ -82,7 +83,7 @@ void PluginBinding::Take(const EditorLink::Message& message) {
         hostState(message.key, message.text);
         break;
     case Kind::Quit:
-        Flush();
+        Finish();
         emit quitAsked();
         break;
     default:
@@ -149,7 +150,8 @@ void PluginBinding::SetSoundName(const QString& name) {
     m.kind = Kind::State;
     m.key = StateKey;
     m.text = stateText_;
-    send_(m);
+    if (send_)
+        send_(m);
 }
 
 void PluginBinding::SetSwitch(int index, bool on) {
@@ -213,6 +215,12 @@ void PluginBinding::Flush() {
     }
 }
 
+void PluginBinding::Finish() {
+    Flush();
+    if (gesture_ != ParameterModel::None)
+        out(Kind::End, std::exchange(gesture_, ParameterModel::None));
+}
+
 void PluginBinding::scheduleFlush() {
     if (std::exchange(flushScheduled_, true))
         return;
@@ -241,6 +249,8 @@ void PluginBinding::set(int index, int value) {
 }
 
 void PluginBinding::out(Kind kind, int index, int value) {
+    if (!send_)
+        return;
     EditorLink::Message m;
     m.kind = kind;
     m.index = index;

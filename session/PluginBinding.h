@@ -63,6 +63,12 @@ public:
     // after a change; before a user's edit is sent, and when the window closes.
     void Flush();
 
+    // Before the link closes: sends what waits, and the end of a user's edit still open, so
+    // that the host is left with no gesture begun.
+    void Finish();
+    // The link is gone: nothing more is sent.
+    void Unlink() { send_ = nullptr; }
+
     // The last value of a parameter the host holds as far as the window knows; -1 before the
     // host told it.
     int HostValue(int index) const;

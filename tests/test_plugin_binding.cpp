@@ -251,7 +251,7 @@ TEST(PluginBinding, SwitchesAndSendAll) {
 }
 
 // The state names the sound; a recall's name goes back in the same text, its other lines kept;
-// another key's state is not this window's; quit is told.
+// another key's state is not this window's; quit is told, and ends a gesture left open.
 TEST(PluginBinding, TheStateKeepsTheSoundsName) {
     Bound b;
     QStringList names;
@@ -272,8 +272,19 @@ TEST(PluginBinding, TheStateKeepsTheSoundsName) {
     EXPECT_EQ(fresh.take(), (Lines{"state morvish Morvish pad plugin state 1\\nsound=Pad\\n"}));
 
     EXPECT_EQ(names, QStringList{QStringLiteral("Warm bass")});
+
+    // Quit under a drag: its gesture is ended for the host.
+    const int f = fieldNamed(b.model(), "DragTweak9");
+    b.model().beginEdit(f, false);
+    b.model().set(f, 3, ChangeOrigin::User);
+    b.take();
     b.host("quit");
     EXPECT_TRUE(quit);
+    EXPECT_EQ(b.take(), (Lines{line("end", f)}));
+    b.binding.Unlink();
+    b.model().set(f, 4, ChangeOrigin::User);
+    b.model().endEdit(f);
+    EXPECT_TRUE(b.said.empty());
 }
 
 // The editor's command line, as the plugin gives it: both pipes needed, a window id decimal
