@@ -5,15 +5,22 @@
 #include "core/ExploreRounds.h"
 #include "core/Sound.h"
 #include "session/EditSession.h"
+#include "session/EditorPipe.h"
 #include "session/PluginBinding.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <string>
 #include <vector>
+
+#ifdef Q_OS_UNIX
+#include <fcntl.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -325,3 +332,68 @@ TEST(CommandLine, ThePluginEditorsOptions) {
 }
 
 } // namespace
+
+#ifdef Q_OS_UNIX
+namespace {
+
+// The window's end of the pipes: while the plugin takes nothing, a parameter's value waiting
+// is replaced by the next, never across a line of its gesture, so the window never blocks and
+// the plugin hears the latest value in order; end of file is told.
+TEST(EditorPipe, AFullPipeKeepsTheLatestValueInOrderAndNeverBlocks) {
+    int toWindow[2], fromWindow[2];
+    ASSERT_EQ(::pipe(toWindow), 0);
+    ASSERT_EQ(::pipe(fromWindow), 0);
+    ::fcntl(fromWindow[0], F_SETPIPE_SZ, 4096);
+    ::fcntl(fromWindow[0], F_SETFL, O_NONBLOCK);
+    EditorPipe pipe(toWindow[0], fromWindow[1]);
+    bool closed = false;
+    QObject::connect(&pipe, &EditorPipe::closed, [&] { closed = true; });
+    auto send = [&](Kind kind, int index, int value = 0) {
+        EditorLink::Message m;
+        m.kind = kind;
+        m.index = index;
+        m.value = value;
+        pipe.Send(m);
+    };
+    for (int v = 0; v < 2000; ++v)
+        send(Kind::Set, 5, v);
+    send(Kind::Begin, 7);
+    send(Kind::Set, 7, 1);
+    send(Kind::Set, 7, 2);
+    send(Kind::End, 7);
+    send(Kind::Set, 7, 3);
+    EXPECT_LE(pipe.Waiting(), 6u);
+
+    EditorLink::LineReader reader;
+    Lines lines;
+    for (int round = 0; round < 200 && (pipe.Waiting() > 0 || round == 0); ++round) {
+        char buffer[65536];
+        ssize_t n;
+        while ((n = ::read(fromWindow[0], buffer, sizeof buffer)) > 0)
+            reader.Feed(buffer, std::size_t(n));
+        QCoreApplication::processEvents();
+    }
+    char buffer[65536];
+    ssize_t n;
+    while ((n = ::read(fromWindow[0], buffer, sizeof buffer)) > 0)
+        reader.Feed(buffer, std::size_t(n));
+    while (const auto line = reader.Next())
+        lines.push_back(*line);
+    ASSERT_GE(lines.size(), 5u);
+    EXPECT_LT(lines.size(), 2000u);
+    const Lines tail(lines.end() - 5, lines.end());
+    EXPECT_EQ(tail, (Lines{"set 5 1999", "begin 7", "set 7 2", "end 7", "set 7 3"}));
+    for (std::size_t i = 1; i + 5 < lines.size(); ++i)
+        EXPECT_LT(EditorLink::Read(lines[i - 1])->value, EditorLink::Read(lines[i])->value);
+
+    ::close(toWindow[1]);
+    QElapsedTimer waited;
+    waited.start();
+    while (!closed && waited.elapsed() < 2000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(closed);
+    ::close(fromWindow[0]);
+}
+
+} // namespace
+#endif
