@@ -222,6 +222,7 @@ void PluginEditor::Show() {
     auto* sizes = new SizeWatch(form_, *pipe_, embedded);
     sizes->Tell();
     if (embedded) {
+        form_.SitInsideHost();
         form_.winId(); // the native window, to place inside the host's
         form_.windowHandle()->setParent(QWindow::fromWinId(WId(options_.parentWindow)));
         form_.move(0, 0);

@@ -96,6 +96,9 @@ public:
     // MIDI. Called once, before the window is shown.
     PluginBinding& BindToPlugin(PluginBinding::Send send);
     PluginBinding* Plugin() const { return plugin_.get(); }
+    // The window sits inside the host's window: the zoom neither moves it nor takes the
+    // host's window for its frame.
+    void SitInsideHost();
 
     // Start-up and shutdown.
     void FormCreate();

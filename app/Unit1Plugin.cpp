@@ -3,6 +3,7 @@
 #include "Unit1.h"
 
 #include "controls/DeviceBoxes.h"
+#include "controls/WindowZoom.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -24,6 +25,11 @@ PluginBinding& TForm1::BindToPlugin(PluginBinding::Send send) {
         ea1synth12->setEditText(name);
     });
     return *plugin_;
+}
+
+void TForm1::SitInsideHost() {
+    zoom_->SetInsideAnother(true);
+    showZoomLimit();
 }
 
 void TForm1::openRoutedByHost() {
