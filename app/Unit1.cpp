@@ -80,6 +80,10 @@ void TForm1::OpenDevices() {
     if (devicesStarted_ || destroyed_)
         return;
     devicesStarted_ = true; // a box below runs events, among them the timers that call this
+    if (plugin_) {
+        openRoutedByHost();
+        return;
+    }
     openMidi();
     // A refused device selection shows the error box; the rest of start-up still runs.
     auto step = [this](const auto& action) { HandlerErrors::Guard(*prompts_, action); };
@@ -150,8 +154,24 @@ void TForm1::FormDestroy() {
     if (MidiOutput1)
         MidiOutput1->Close();
 
+    if (plugin_)
+        plugin_->Flush(); // the last command's values, while the link is there
     // Only what this run changed is written (StoredSettings writes nothing for a value as it
-    // was read), so another copy's changes to the others stay.
+    // was read), so another copy's changes to the others stay. A plugin's editor keeps the
+    // program's channels and devices as they are: its own are the host's.
+    if (!plugin_)
+        storeChannelsAndDevices(devices.get());
+    settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
+    if (settingsStore->Save() != QSettings::NoError) {
+        const QString where = QDir::toNativeSeparators(settingsStore->Location());
+        prompts_->Error(QString::fromLatin1(SettingsNotSaved).arg(where));
+    }
+    settingsStore.reset();
+    libraryFile.reset();
+}
+
+void TForm1::storeChannelsAndDevices(const ::Devices* devices) {
+    using S = StoredSettings;
     const Channels& channels = session_.PartChannels();
     settingsStore->WriteInt(S::KeyEa1Ch, channels.chosen(Channels::Part::Ea1Part1));
     settingsStore->WriteInt(S::KeyEa1Ch2, channels.chosen(Channels::Part::Ea1Part2));
@@ -171,15 +191,8 @@ void TForm1::FormDestroy() {
         settingsStore->WriteInt(S::KeyOut, MidiOutput1->DeviceID());
     if (devices)
         devices->StoreNames(*settingsStore);
-    settingsStore->WriteBool(S::KeyHint, showhint1->isChecked());
     if (!midiToKeep_.isEmpty())
         settingsStore->WriteString(S::KeyMidiSystem, midiToKeep_);
-    if (settingsStore->Save() != QSettings::NoError) {
-        const QString where = QDir::toNativeSeparators(settingsStore->Location());
-        prompts_->Error(QString::fromLatin1(SettingsNotSaved).arg(where));
-    }
-    settingsStore.reset();
-    libraryFile.reset();
 }
 
 QString TForm1::LibraryPath() const {

@@ -23,6 +23,7 @@
 #include "session/LibraryCommands.h"
 #include "session/MidiPorts.h"
 #include "session/NoteCommands.h"
+#include "session/PluginBinding.h"
 #include "session/Reception.h"
 #include "session/SetupCommands.h"
 #include "session/SetupState.h"
@@ -88,6 +89,16 @@ public:
     explicit TForm1(std::unique_ptr<IMidiSystem> midi = nullptr, const QString& libraryFolder = {},
                     Prompts* prompts = nullptr, QWidget* parent = nullptr);
     ~TForm1() override;
+
+    // The window as a plugin's editor (Unit1Plugin.cpp): the session bound to the plugin's
+    // parameters, its messages going out through `send`. The MIDI system is then never opened:
+    // the plugin sends to the instruments, and the device boxes say that the DAW routes the
+    // MIDI. Called once, before the window is shown.
+    PluginBinding& BindToPlugin(PluginBinding::Send send);
+    PluginBinding* Plugin() const { return plugin_.get(); }
+    // The window sits inside the host's window: the zoom neither moves it nor takes the
+    // host's window for its frame.
+    void SitInsideHost();
 
     // Start-up and shutdown.
     void FormCreate();
@@ -384,6 +395,8 @@ private:
     void keepNameBoxChoice();
     void restoreNameBoxChoice();
     void sayLibrary(const QString& text);
+    void openRoutedByHost();
+    void storeChannelsAndDevices(const ::Devices* devices);
 
     // A handler entered from a signal: its error goes to the error box from here.
     template <class Handler> auto guarded(Handler handler) {
@@ -430,11 +443,15 @@ private:
         bool signalsWereBlocked = false;
     } nameBoxChoice_;
     // Store and recall by name, and what the status line says of them.
-    LibraryCommands library_{
-        model_,
-        session_.Sender(),
-        *prompts_,
-        {[this] { takeLibrary(); }, [this](const QString& text) { sayLibrary(text); }}};
+    LibraryCommands library_{model_,
+                             session_.Sender(),
+                             *prompts_,
+                             {[this] { takeLibrary(); },
+                              [this](const QString& text) { sayLibrary(text); },
+                              [this](const QString& name) {
+                                  if (plugin_)
+                                      plugin_->SetSoundName(name);
+                              }}};
     std::unique_ptr<LibraryQuestions> ownLibraryQuestions_;
     LibraryQuestions* libraryQuestions_ = nullptr;
     std::unique_ptr<TEditHistory> history_;
@@ -463,6 +480,8 @@ private:
     TDragTweak* lastField_ = nullptr;     // focused or pressed last
     // The File menu's commands and the recent setups.
     SetupCommands setups_{setup_, *prompts_, setupHooks()};
+    // Set when the window is a plugin's editor.
+    std::unique_ptr<PluginBinding> plugin_;
     // All notes off and the test note, straight to the paced output.
     NoteCommands notes_{
         [this](int status, int data1, int data2) { engine.SendShort(status, data1, data2); },

@@ -147,6 +147,10 @@ void TForm1::endOpenDrag() {
 // ---------------------------------------------------------------- MIDI
 
 void TForm1::SendAllGroupsClick() {
+    if (plugin_) { // the plugin sends what the host holds
+        plugin_->SendAll();
+        return;
+    }
     // As Send does for each group in turn.
     session_.Sender().Run([this] { session_.Sender().SendAll(); });
 }
@@ -163,6 +167,10 @@ void TForm1::AllNotesOffClick() {
 }
 
 void TForm1::DinLimitClick(bool limited) {
+    if (plugin_) { // the plugin's switch, and the plugin's pace
+        plugin_->SetSwitch(PluginBinding::DinSpeed, limited);
+        return;
+    }
     if (MidiPacer) // else set as the port opens
         MidiPacer->SetLimited(limited);
     if (settingsStore && !destroyed_ &&

@@ -1,3 +1,4 @@
+#include "PluginEditor.h"
 #include "TApplication.h"
 #include "Unit1.h"
 #include "core/CommandLine.h"
@@ -69,6 +70,8 @@ int main(int argc, char** argv) {
     TApplication::setDesktopFileName(QLatin1String(CommandLine::DesktopFileName));
     if (const auto exitCode = CommandLine::CheckRemainingArguments(application.arguments()))
         return *exitCode;
+    if (const auto editor = CommandLine::PluginEditorArguments(application.arguments()))
+        return RunPluginEditor(application, *editor);
     TForm1 form(nullptr, {}, &application.Boxes());
     form.show();
     // The keyboard works the window from the start, without a click into it first.

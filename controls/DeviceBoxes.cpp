@@ -25,6 +25,25 @@ DeviceBoxes::DeviceBoxes(Devices& devices, QComboBox* outbox, QComboBox* inbox,
     connect(&devices_, &Devices::changed, this, [this] { show(); });
 }
 
+void DeviceBoxes::ShowRoutedByHost(std::initializer_list<QComboBox*> boxes) {
+    for (QComboBox* box : boxes) {
+        if (!box)
+            continue;
+        const QSignalBlocker blocker(box);
+        box->clear();
+        box->addItem(QLatin1String(RoutedByHost));
+        box->setCurrentIndex(0);
+        box->setEnabled(false);
+        const QString kind =
+            box->accessibleName().isEmpty() ? QStringLiteral("MIDI") : box->accessibleName();
+        const QString says = QStringLiteral("%1: routed by the DAW. The plugin sends and "
+                                            "receives the MIDI; connect its ports in the DAW.")
+                                 .arg(kind);
+        box->setAccessibleDescription(says);
+        box->setToolTip(says);
+    }
+}
+
 void DeviceBoxes::OutputPicked() {
     const int index = outbox_->currentIndex();
     devices_.ChooseOutput(index >= 0 ? outbox_->itemData(index).toString() : QString());

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <initializer_list>
+
 class DeviceLink;
 class QComboBox;
 
@@ -17,6 +19,12 @@ class DeviceBoxes : public QObject {
 public:
     // `controllerBox` may be null: there is then no controller box.
     DeviceBoxes(Devices& devices, QComboBox* outbox, QComboBox* inbox, QComboBox* controllerBox);
+
+    // Boxes with nothing to pick, since the plugin's host routes its MIDI: each shows
+    // RoutedByHost, disabled, and says so to a screen reader and in its hint. Null boxes are
+    // passed over.
+    static constexpr const char* RoutedByHost = "Routed by the DAW";
+    static void ShowRoutedByHost(std::initializer_list<QComboBox*> boxes);
 
     // The entry the box shows now, as the user picked it.
     void OutputPicked();

@@ -72,7 +72,7 @@ TEditHistory::TEditHistory(ParameterModel& model) : model_(model) {
 }
 
 void TEditHistory::push(const ParameterModel::Step& step) {
-    if (!replaying_ && step.origin != ChangeOrigin::Instrument)
+    if (!replaying_ && !FromOutside(step.origin))
         stack_.push(
             new Command(*this, step, std::exchange(along_, {}), std::exchange(follow_, {})));
 }

@@ -18,8 +18,11 @@ int WindowZoom::Largest() const {
     if (!screen || actualSize_.isEmpty())
         return Zoom::Maximum;
     // Before the first show the frame is not known: the usual title bar and border stand in.
-    const QSize frame =
-        (window_->frameGeometry().size() - window_->size()).expandedTo(QSize(8, 27));
+    // Inside another window the frame the system reports holds that window's free space too.
+    const QSize usual(8, 27);
+    const QSize frame = insideAnother_
+                            ? usual
+                            : (window_->frameGeometry().size() - window_->size()).expandedTo(usual);
     return Zoom::Largest(actualSize_, frame, screen->availableGeometry().size());
 }
 
@@ -29,7 +32,7 @@ void WindowZoom::Apply(int percent) {
         return;
     // The window takes its new size now, not at the next pass of the event loop.
     window_->layout()->activate();
-    if (!window_->isVisible())
+    if (!window_->isVisible() || insideAnother_)
         return;
     // A window that grew past the screen's right or bottom edge moves back onto it, as far as
     // its top left corner allows.

@@ -24,9 +24,14 @@ public:
     int Largest() const;
     // Places and sizes everything for `percent`; the window takes its new size at once.
     void Apply(int percent);
+    // The window sits inside another program's window (a plugin's host's), which grows with
+    // it: the usual title bar and border stand in for the frame around it, and it stays where
+    // it is put.
+    void SetInsideAnother(bool inside) { insideAnother_ = inside; }
 
 private:
     QPointer<QWidget> window_;
     LayoutZoom zoom_;
     QSize actualSize_; // the window's inside at 100 %, menu bar included
+    bool insideAnother_ = false;
 };

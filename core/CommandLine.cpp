@@ -16,12 +16,32 @@
 namespace CommandLine {
 namespace {
 
+QCommandLineOption hidden(const QString& name, const QString& description,
+                          const QString& valueName = {}) {
+    QCommandLineOption option(name, description, valueName);
+    option.setFlags(QCommandLineOption::HiddenFromHelp);
+    return option;
+}
+
 struct Parser {
     QCommandLineParser parser;
     QCommandLineOption help = parser.addHelpOption();
     QCommandLineOption version = parser.addVersionOption();
+    // The plugin's editor: given by the plugin, never by a user, so not in --help.
+    QCommandLineOption editor = hidden(QStringLiteral("plugin-editor"),
+                                       QStringLiteral("Run as the editor of the DAW plugin."));
+    QCommandLineOption fromPlugin =
+        hidden(QStringLiteral("from-plugin"), QStringLiteral("The pipe from the plugin."),
+               QStringLiteral("fd"));
+    QCommandLineOption toPlugin =
+        hidden(QStringLiteral("to-plugin"), QStringLiteral("The pipe to the plugin."),
+               QStringLiteral("fd"));
+    QCommandLineOption parentWindow =
+        hidden(QStringLiteral("parent-window"), QStringLiteral("The host's window to sit in."),
+               QStringLiteral("xid"));
 
     Parser() {
+        parser.addOptions({editor, fromPlugin, toPlugin, parentWindow});
         // "-platform" is one of Qt's options, not -p -l -a -t -f -o -r -m.
         parser.setSingleDashWordOptionMode(QCommandLineParser::ParseAsLongOptions);
         parser.addPositionalArgument(
@@ -114,6 +134,45 @@ std::optional<int> HandleInfoOptions(int argc, char** argv) {
     return std::nullopt;
 }
 
+namespace {
+
+std::optional<int> descriptor(const QString& text) {
+    bool ok = false;
+    const int fd = text.toInt(&ok, 10);
+    return ok && fd >= 0 ? std::optional<int>(fd) : std::nullopt;
+}
+
+std::optional<unsigned long long> windowId(const QString& text) {
+    bool ok = false;
+    const bool hex = text.startsWith(QLatin1String("0x"), Qt::CaseInsensitive);
+    const unsigned long long id = (hex ? text.mid(2) : text).toULongLong(&ok, hex ? 16 : 10);
+    return ok && id != 0 ? std::optional<unsigned long long>(id) : std::nullopt;
+}
+
+// What is wrong with the plugin editor's options; empty when nothing is.
+QString editorProblem(const Parser& p) {
+    const QCommandLineOption* const needEditor[] = {&p.fromPlugin, &p.toPlugin, &p.parentWindow};
+    if (!p.parser.isSet(p.editor)) {
+        for (const QCommandLineOption* option : needEditor)
+            if (p.parser.isSet(*option))
+                return QStringLiteral("--%1 is for --plugin-editor only.")
+                    .arg(option->names().constFirst());
+        return {};
+    }
+    if (!p.parser.positionalArguments().isEmpty())
+        return QStringLiteral("--plugin-editor opens no setup file.");
+    for (const QCommandLineOption* option : {&p.fromPlugin, &p.toPlugin})
+        if (!descriptor(p.parser.value(*option)))
+            return QStringLiteral("--plugin-editor needs --%1=FD, an open file descriptor.")
+                .arg(option->names().constFirst());
+    if (p.parser.isSet(p.parentWindow) && !windowId(p.parser.value(p.parentWindow)))
+        return QStringLiteral("--parent-window needs a window id, not '%1'.")
+            .arg(p.parser.value(p.parentWindow));
+    return {};
+}
+
+} // namespace
+
 std::optional<int> CheckRemainingArguments(const QStringList& arguments) {
     Parser p;
     QString problem;
@@ -122,6 +181,8 @@ std::optional<int> CheckRemainingArguments(const QStringList& arguments) {
     else if (p.parser.positionalArguments().size() > 1)
         problem =
             QStringLiteral("Unexpected argument '%1'.").arg(p.parser.positionalArguments().at(1));
+    else
+        problem = editorProblem(p);
     if (problem.isEmpty())
         return std::nullopt;
     Print(stderr, QStringLiteral("%1: %2\nTry '%1 --help' for the options.\n")
@@ -134,6 +195,18 @@ QString SetupArgument(const QStringList& arguments) {
     if (!p.parser.parse(arguments) || p.parser.positionalArguments().isEmpty())
         return {};
     return p.parser.positionalArguments().constFirst();
+}
+
+std::optional<PluginEditor> PluginEditorArguments(const QStringList& arguments) {
+    Parser p;
+    if (!p.parser.parse(arguments) || !p.parser.isSet(p.editor) || !editorProblem(p).isEmpty())
+        return std::nullopt;
+    PluginEditor editor;
+    editor.fromPlugin = *descriptor(p.parser.value(p.fromPlugin));
+    editor.toPlugin = *descriptor(p.parser.value(p.toPlugin));
+    if (p.parser.isSet(p.parentWindow))
+        editor.parentWindow = *windowId(p.parser.value(p.parentWindow));
+    return editor;
 }
 
 } // namespace CommandLine

@@ -28,6 +28,19 @@ std::optional<int> CheckRemainingArguments(const QStringList& arguments);
 // The setup named on a command line that CheckRemainingArguments accepted; empty when none.
 QString SetupArgument(const QStringList& arguments);
 
+// The window as a plugin's editor, a process the plugin starts:
+//   morvish --plugin-editor --from-plugin=FD --to-plugin=FD [--parent-window=XID]
+// FD are the inherited ends of the two pipes of the editor link (the window reads from the
+// first and writes to the second); XID is the host's window to sit in (decimal, or 0x and hex).
+struct PluginEditor {
+    int fromPlugin = -1;
+    int toPlugin = -1;
+    unsigned long long parentWindow = 0; // none when 0
+};
+// What a command line that CheckRemainingArguments accepted asks of the plugin's editor; none
+// when it does not name --plugin-editor.
+std::optional<PluginEditor> PluginEditorArguments(const QStringList& arguments);
+
 // The text under "Usage" in --help: what the program is and which library file is in use.
 QString Description();
 

@@ -100,7 +100,7 @@ bool ParameterModel::write(int field, int value, ChangeOrigin origin, bool heard
     if (const View& view = views_[std::size_t(field)])
         view(index);
     emit valueChanged(field, before, index, origin);
-    if (origin != ChangeOrigin::Instrument)
+    if (!FromOutside(origin))
         recordChange(field, before, index, origin);
     if (heard)
         emit written(field, origin);
@@ -151,6 +151,9 @@ void ParameterModel::endEdit(int field) {
 }
 
 void ParameterModel::closeEdit() {
-    if (std::exchange(editField_, None) != None)
-        finish();
+    const int field = std::exchange(editField_, None);
+    if (field == None)
+        return;
+    finish();
+    emit editClosed(field);
 }

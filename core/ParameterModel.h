@@ -12,12 +12,19 @@
 #include <vector>
 
 // Why a value changed. Only the user's edits and the program's own commands are steps that
-// can be undone; a value received from an instrument only moves the field.
+// can be undone; a value received from an instrument or from a plugin's host only moves the
+// field, and is sent nowhere.
 enum class ChangeOrigin {
     User,       // a drag, a keypad step, a double-click reset, a screen reader's setting
     Program,    // a group command, a recall, undo and redo
     Instrument, // a parameter change received from an instrument
+    Host,       // the plugin's host: its automation, a state it loaded, its own sliders
 };
+
+// Whether the change came from outside the window: no step, and nothing to send back.
+constexpr bool FromOutside(ChangeOrigin origin) {
+    return origin == ChangeOrigin::Instrument || origin == ChangeOrigin::Host;
+}
 
 // The values of all parameters of both instruments: for each field of the parameter map, the
 // index of the entry of its value list that it holds. Fields are numbered in the window's
@@ -111,6 +118,9 @@ signals:
     // A finished step that changed something: an edit, a transaction, or a single change by
     // the user made outside both.
     void stepFinished(const ParameterModel::Step& step);
+    // The user's edit of `field` ended (the release of a drag, the end of a keypad step),
+    // whether it changed anything or not.
+    void editClosed(int field);
 
 private:
     bool write(int field, int value, ChangeOrigin origin, bool heard);

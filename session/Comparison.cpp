@@ -9,8 +9,9 @@ Comparison::Comparison(ParameterModel& model, std::function<QTime()> clock, QObj
                 if (!compare_.Held())
                     return;
                 showStatus();
-                // A change from an instrument is no step: A's change is noted as it comes.
-                if (origin == ChangeOrigin::Instrument)
+                // A change from an instrument or the host is no step: A's change is noted as
+                // it comes.
+                if (FromOutside(origin))
                     notice();
             });
     // An edit while A is heard changes A; noted when its step ends.

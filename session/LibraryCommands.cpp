@@ -48,6 +48,8 @@ bool LibraryCommands::Recall(const QString& name, int group) {
         return false; // no entry picked: nothing is found
     const QString value = file_->ReadString(QLatin1String(LibraryStore::Section), name, QString());
     sender_.Run([&] { GroupCommands::Recall(model_, group, value); });
+    if (!value.isEmpty() && hooks_.recalled)
+        hooks_.recalled(name);
     return !value.isEmpty();
 }
 

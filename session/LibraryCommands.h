@@ -28,6 +28,8 @@ public:
         std::function<void()> takeNames;
         // The status line's new text.
         std::function<void(const QString& text)> said;
+        // A patch was recalled by that name (none when not set).
+        std::function<void(const QString& name)> recalled = {};
     };
 
     LibraryCommands(ParameterModel& model, Transmitter& sender, Prompts& prompts, Hooks hooks);

@@ -68,7 +68,7 @@ void Transmitter::TurnEnded(int field) {
 
 void Transmitter::written(int field, ChangeOrigin origin) {
     // The program's own writes outside a command only move the value (New, a field's position
-    // set by code); the user's edits go by the drag's rules; an instrument's never.
+    // set by code); the user's edits go by the drag's rules; an instrument's and a host's never.
     if (origin == ChangeOrigin::Program && depth_ > 0)
         Send(field);
 }

@@ -11,7 +11,8 @@
 // What goes out to the instruments, decided by where a change came from. A program command,
 // run through Run, is heard at once: every value it writes is sent as it is written, in the
 // order the command writes them. A user's edit is sent by the rules of a drag (Continuous Fire
-// while it moves, always on its release). A value received from an instrument is never sent.
+// while it moves, always on its release). A value received from an instrument or a plugin's
+// host is never sent.
 //
 // The failure rule of a many-field send, for every command: every value of the command is set;
 // sending stops at the first message that fails; that one failure is thrown once the command
