@@ -338,10 +338,7 @@ protected:
                                      std::string(CutoffSymbol) + "=101", PluginUri},
             std::vector<std::string>{"LV2_PATH=" + std::string(MORVISH_PLUGIN_DIR) + ':' +
                                          (shots_ / "presets").string(),
-                                     "MORVISH_EDITOR=" + std::string(MORVISH_TEST_EDITOR),
-                                     // The stand-in as large as the program's window is, larger
-                                     // than the room a host gives the editor at first.
-                                     "MORVISH_STANDIN_SIZE=1100x760"},
+                                     "MORVISH_EDITOR=" + std::string(MORVISH_TEST_EDITOR)},
             shots_ / "jalv.log");
         ASSERT_GT(jalv_->Pid(), 0) << "jalv.gtk3 could not be started";
 
