@@ -1,5 +1,7 @@
 #include "PluginEditor.h"
 
+#include "EmbeddedAccessibility.h"
+
 #include "TApplication.h"
 #include "Unit1.h"
 #include "session/EditorPipe.h"
@@ -223,6 +225,7 @@ void PluginEditor::Show() {
     sizes->Tell();
     if (embedded) {
         form_.SitInsideHost();
+        EmbeddedAccessibility::Expose(&form_);
         form_.winId(); // the native window, to place inside the host's
         form_.windowHandle()->setParent(QWindow::fromWinId(WId(options_.parentWindow)));
         form_.move(0, 0);
