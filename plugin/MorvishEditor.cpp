@@ -6,6 +6,7 @@
 #include "plugin/MorvishEditorResize.h"
 #include "plugin/PluginEditorLink.h"
 #include "plugin/PluginParameters.h"
+#include "plugin/PluginState.h"
 
 #include "DistrhoUI.hpp"
 
@@ -233,6 +234,8 @@ protected:
     }
 
     void stateChanged(const char* key, const char* value) override {
+        if (String(key) != PluginState::SoundKey)
+            return; // the window is told the sound's name only
         stateKey_ = key;
         stateText_ = value;
         if (link_)
@@ -295,6 +298,11 @@ private:
     // PluginEditorLink::Host
     void Edit(int index, bool started) override { editParameter(uint32_t(index), started); }
     void Set(int index, float value) override { setParameterValue(uint32_t(index), value); }
+    void SetState(const std::string& key, const std::string& text) override {
+        stateKey_ = key;
+        stateText_ = text;
+        setState(key.c_str(), text.c_str());
+    }
     void Resize(int width, int height) override {
         setSize(uint(width), uint(height));
         if (hostResize_.resize == nullptr)

@@ -14,6 +14,9 @@ START_NAMESPACE_DISTRHO
 namespace {
 
 constexpr int MaxTrackEvents = 512;
+// The saved state's two texts (plugin/PluginState.h).
+constexpr uint32_t FormatState = 0;
+constexpr uint32_t StateCount = 2;
 
 #if defined(DISTRHO_PLUGIN_TARGET_LV2)
 // The framework hands an LV2 host's change request the parameter's index where the host
@@ -34,7 +37,7 @@ constexpr uint32_t SettingHints = 0;
 
 class MorvishPlugin final : public Plugin, PluginEngine::Output, PluginEngine::Host {
 public:
-    MorvishPlugin() : Plugin(PluginParameters::Count, 0, 1), engine_(getSampleRate()) {
+    MorvishPlugin() : Plugin(PluginParameters::Count, 0, StateCount), engine_(getSampleRate()) {
         engine_.SetOutputCapacity(PluginEngine::WholeSoundBufferBytes);
     }
 
@@ -81,12 +84,19 @@ protected:
         }
     }
 
-    void initState(uint32_t, State& state) override {
-        state.key = PluginState::Key;
-        state.defaultValue = PluginState::Write({}).c_str();
-        state.label = "Morvish pad";
+    void initState(uint32_t index, State& state) override {
+        if (index == FormatState) {
+            state.key = PluginState::Key;
+            state.defaultValue = PluginState::Write({}).c_str();
+            state.label = "Morvish pad";
+            state.hints = kStateIsOnlyForDSP;
+            return;
+        }
+        state.key = PluginState::SoundKey;
+        state.defaultValue = "";
+        state.label = "Sound";
 #if DISTRHO_PLUGIN_HAS_UI
-        // The editor window shows the sound's name and may rename it.
+        // The editor window shows the sound's name and names it when a patch is recalled.
         state.hints = 0;
 #else
         state.hints = kStateIsOnlyForDSP;
@@ -101,11 +111,16 @@ protected:
     }
 
     void setState(const char* key, const char* value) override {
-        if (String(key) != PluginState::Key || value == nullptr)
+        if (value == nullptr)
             return;
-        // The framework keeps the text as set and saves it again; the values are the host's.
-        state_ = PluginState::Read(value, state_);
-        engine_.Restored();
+        // The framework keeps each text as set and saves it again; the values are the host's.
+        if (String(key) == PluginState::Key) {
+            // Set only when a project or a preset opens.
+            format_ = PluginState::Read(value, format_);
+            engine_.Restored();
+        }
+        // The sound's name (PluginState::SoundKey) is only kept, by the framework, for the
+        // editor window; the sending has no use for it.
     }
 
     void activate() override {
@@ -149,7 +164,7 @@ private:
 
     PluginEngine engine_;
     std::array<PluginEngine::Event, MaxTrackEvents> events_{};
-    PluginState::State state_; // set on the host's main thread only
+    PluginState::State format_; // set on the host's main thread only
 
     DISTRHO_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR(MorvishPlugin)
 };

@@ -50,7 +50,7 @@ void PluginEditorLink::HostValue(int index, float value) {
 }
 
 void PluginEditorLink::HostState(const std::string& key, const std::string& text) {
-    if (gone_ || key != PluginState::Key || text == stateText_)
+    if (gone_ || key != PluginState::SoundKey || text == stateText_)
         return;
     stateText_ = text;
     EditorLink::Message m;
@@ -139,9 +139,12 @@ void PluginEditorLink::Take(const EditorLink::Message& m) {
         }
         return;
     case Kind::State:
-        // Not taken: the plugin takes every state it is given as a project (or preset) that
-        // opens, which sends the sound or takes the values as already heard. A window's text
-        // would do the same in the middle of the user's work.
+        // Only the sound's name: the format's text is set by the host alone, as a project or a
+        // preset that opens (the plugin sends the sound then).
+        if (m.key != PluginState::SoundKey)
+            return;
+        stateText_ = PluginState::SoundName(m.text);
+        host_.SetState(m.key, stateText_);
         return;
     case Kind::Size:
         if (m.value > 1 && m.height > 1 && m.value <= MaxSide && m.height <= MaxSide)

@@ -12,9 +12,9 @@
 
 // The plugin's side of the talk with its editor window, a process of its own: what goes to
 // the window (every parameter's value when it starts, then each change the host makes, the
-// saved state) and what the window's lines do to the host (a drag is one gesture: begin,
-// the values, end). No pipes here: the bytes to write are taken from Pending(), and the
-// bytes read are handed to Received().
+// sound's name in the saved state) and what the window's lines do to the host (a drag is one
+// gesture: begin, the values, end). No pipes here: the bytes to write are taken from Pending(), and
+// the bytes read are handed to Received().
 //
 // The window is never held up on the plugin's side and never holds the host up: what waits
 // to be written is kept as the latest value of each parameter, in the order they first
@@ -26,6 +26,7 @@ public:
     public:
         virtual void Edit(int index, bool started) = 0;
         virtual void Set(int index, float value) = 0;
+        virtual void SetState(const std::string& key, const std::string& text) = 0;
         virtual void Resize(int width, int height) = 0;
 
     protected:

@@ -27,6 +27,10 @@ namespace EditorLink {
 
 enum class Kind { Value, State, Quit, Ready, Begin, Set, End, Size };
 
+// The one state the window is told and may set: the sound's name, under this key of the
+// plugin's saved state.
+inline constexpr const char* SoundStateKey = "sound";
+
 struct Message {
     Kind kind = Kind::Ready;
     int index = 0;    // Value, Begin, Set, End

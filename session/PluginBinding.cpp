@@ -21,46 +21,6 @@ int channelParameter(Part part) {
     return PluginBinding::ChannelEa1Part1;
 }
 
-// The state text with its "sound=" line for `name`, the other lines kept as they are.
-std::string withSoundName(const std::string& text, const std::string& name) {
-    std::string out;
-    bool placed = false;
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        const std::string line = text.substr(start, end - start);
-        start = end + 1;
-        if (line.rfind("sound=", 0) == 0) {
-            if (!placed)
-                out += "sound=" + name + '\n';
-            placed = true;
-        } else if (!line.empty()) {
-            out += line + '\n';
-        }
-    }
-    if (out.empty())
-        out = std::string(PluginBinding::StateFirstLine) + '\n';
-    if (!placed)
-        out += "sound=" + name + '\n';
-    return out;
-}
-
-// The sound's name in a state text; empty when it names none.
-std::string soundNameIn(const std::string& text) {
-    std::size_t start = 0;
-    while (start < text.size()) {
-        std::size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        if (text.compare(start, 6, "sound=") == 0)
-            return text.substr(start + 6, end - start - 6);
-        start = end + 1;
-    }
-    return {};
-}
-
 } // namespace
 
 PluginBinding::PluginBinding(EditSession& session, Send send, const SessionPorts::Clock& clock,
@@ -130,10 +90,9 @@ bool PluginBinding::isEcho(int index, int value) {
 }
 
 void PluginBinding::hostState(const std::string& key, const std::string& text) {
-    if (key != StateKey)
+    if (key != EditorLink::SoundStateKey)
         return;
-    stateText_ = text;
-    const QString name = QString::fromStdString(soundNameIn(text));
+    const QString name = QString::fromStdString(text);
     if (name == soundName_)
         return;
     soundName_ = name;
@@ -145,11 +104,10 @@ void PluginBinding::SetSoundName(const QString& name) {
     QString line = name;
     line.replace(QLatin1Char('\n'), QLatin1Char(' ')).remove(QLatin1Char('\r'));
     soundName_ = line;
-    stateText_ = withSoundName(stateText_, line.toStdString());
     EditorLink::Message m;
     m.kind = Kind::State;
-    m.key = StateKey;
-    m.text = stateText_;
+    m.key = EditorLink::SoundStateKey;
+    m.text = line.toStdString();
     if (send_)
         send_(m);
 }

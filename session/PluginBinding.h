@@ -42,10 +42,6 @@ public:
     static constexpr int SendAllTrigger = 120;
     static constexpr int DinSpeed = 121;
     static constexpr int ParameterCount = 122;
-    // The key of the plugin's state text, and the format of that text (the plugin's
-    // PluginState): a first line, then "key=value" lines; the sound's name under "sound".
-    static constexpr const char* StateKey = "morvish";
-    static constexpr const char* StateFirstLine = "Morvish pad plugin state 1";
     // How long a value set is expected back from the host as its echo.
     static constexpr std::int64_t EchoMs = 1000;
     static constexpr std::size_t EchoesKept = 256;
@@ -118,6 +114,5 @@ private:
     bool flushScheduled_ = false;
     int gesture_ = ParameterModel::None; // the field of the user's edit sent as begun
     bool takingHost_ = false;            // while the host's value is being applied
-    std::string stateText_;
     QString soundName_;
 };

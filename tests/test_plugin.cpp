@@ -527,52 +527,53 @@ TEST(PluginEngineMidiIn, TheBlocksMessagesAreInTimeOrderAndNoSequenceIsParted) {
 // --- The saved state ---------------------------------------------------------------------
 
 TEST(PluginStateText, WhatIsWrittenReadsBack) {
-    const std::vector<std::string> names{"", "Bass 1", "Ünïcødé pad", std::string(256, 'x'),
-                                         "a=b=c"};
-    for (const auto& name : names) {
-        const PluginState::State state{PluginState::Version, name};
+    for (const int version : {1, 2, 99}) {
+        const PluginState::State state{version};
         const auto text = PluginState::Write(state);
-        EXPECT_TRUE(text.starts_with("Morvish pad plugin state 1\n")) << text;
+        EXPECT_EQ(text, "Morvish pad plugin state " + std::to_string(version) + "\n");
         EXPECT_EQ(PluginState::Read(text), state) << text;
     }
-    // A name that is no one line is made one before it is written.
-    const auto text = PluginState::Write({PluginState::Version, "two\nlines\r\tand\x7f more"});
-    EXPECT_EQ(PluginState::Read(text).soundName, "twolinesand more");
-    EXPECT_EQ(PluginState::Write({PluginState::Version, std::string(300, 'y')}),
-              PluginState::Write({PluginState::Version, std::string(256, 'y')}));
 }
 
 TEST(PluginStateText, ADamagedLaterOrHandEditedTextGivesWhatItCan) {
-    const PluginState::State base{PluginState::Version, "kept"};
+    const PluginState::State base{3};
     struct Case {
         std::string text;
         int version;
-        std::string name;
     };
     const std::vector<Case> cases{
-        {"", 1, "kept"},
-        {"garbage", 1, "kept"},
-        {std::string("\0\0\0", 3), 1, "kept"},
-        {"Morvish pad plugin state 1\n", 1, "kept"},
-        {"Morvish pad plugin state 1\nsound=", 1, ""},
-        {"Morvish pad plugin state 1\r\nsound=Lead\r\n", 1, "Lead"},
-        {"Morvish pad plugin state 7\nsound=Later\ncolour=red\nsound2=x\n", 7, "Later"},
-        {"Morvish pad plugin state 0\nsound=Zero\n", 1, "Zero"},
-        {"Morvish pad plugin state -3\nsound=N\n", 1, "N"},
-        {"Morvish pad plugin state two\nsound=W\n", 1, "W"},
-        {"Morvish pad plugin state 99999999999999\nsound=Big\n", 1, "Big"},
-        {"sound=No heading\n", 1, "No heading"},
-        {"Morvish pad plugin state 1\nsound=First\nsound=Second", 1, "Second"},
-        {"Morvish pad plugin state 1\n  sound=Indented\n", 1, "kept"},
-        {"Morvish pad plugin state 1\nsound=" + std::string(1000, 'z'), 1, std::string(256, 'z')},
-        {"Morvish pad plugin state 1\nsound=Cut\x01off\n", 1, "Cutoff"},
-        {"\n\n\nsound=Late\n", 1, "Late"},
+        {"", 3},
+        {"garbage", 3},
+        {std::string("\0\0\0", 3), 3},
+        {"Morvish pad plugin state 1\n", 1},
+        {"Morvish pad plugin state 1", 1},
+        {"Morvish pad plugin state 1\r\nsound=Lead\r\n", 1},
+        {"Morvish pad plugin state 7\nsound=Later\ncolour=red\n", 7},
+        {"Morvish pad plugin state 0\n", 3},
+        {"Morvish pad plugin state -3\n", 3},
+        {"Morvish pad plugin state two\n", 3},
+        {"Morvish pad plugin state 99999999999999\n", 3},
+        {"Morvish pad plugin state 2x\n", 3},
+        {"\nMorvish pad plugin state 5\n", 3},
     };
-    for (const auto& c : cases) {
-        const auto state = PluginState::Read(c.text, base);
-        EXPECT_EQ(state.version, c.version) << c.text;
-        EXPECT_EQ(state.soundName, c.name) << c.text;
-    }
+    for (const auto& c : cases)
+        EXPECT_EQ(PluginState::Read(c.text, base).version, c.version) << c.text;
+}
+
+TEST(PluginStateText, ASoundsNameIsOneLineOfPrintableText) {
+    struct Case {
+        std::string text, name;
+    };
+    const std::vector<Case> cases{
+        {"", ""},
+        {"Bass 1", "Bass 1"},
+        {"Ünïcødé pad", "Ünïcødé pad"},
+        {"a=b=c", "a=b=c"},
+        {"two\nlines\r\tand\x7f more", "twolinesand more"},
+        {std::string(300, 'y'), std::string(256, 'y')},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(PluginState::SoundName(c.text), c.name) << c.text;
 }
 
 // --- The parameters a host shows ---------------------------------------------------------

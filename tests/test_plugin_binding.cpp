@@ -257,8 +257,9 @@ TEST(PluginBinding, SwitchesAndSendAll) {
     EXPECT_EQ(b.take(), expected);
 }
 
-// The state names the sound; a recall's name goes back in the same text, its other lines kept;
-// another key's state is not this window's; quit is told, and ends a gesture left open.
+// The state names the sound; a recall's name goes back as the sound's state, one line; the
+// format's text and other keys are not this window's; quit is told, and ends a gesture left
+// open.
 TEST(PluginBinding, TheStateKeepsTheSoundsName) {
     Bound b;
     QStringList names;
@@ -267,16 +268,12 @@ TEST(PluginBinding, TheStateKeepsTheSoundsName) {
     bool quit = false;
     QObject::connect(&b.binding, &PluginBinding::quitAsked, [&] { quit = true; });
 
-    b.host("state morvish Morvish pad plugin state 1\\nsound=Warm bass\\nlater=x\\n");
-    b.host("state other sound=Nope");
+    b.host("state sound Warm bass");
+    b.host("state morvish Morvish pad plugin state 1\\n");
+    b.host("state other Nope");
     EXPECT_EQ(b.binding.SoundName(), QStringLiteral("Warm bass"));
     b.binding.SetSoundName(QStringLiteral("Lead\nline"));
-    EXPECT_EQ(b.take(), (Lines{"state morvish Morvish pad plugin state 1\\nsound=Lead "
-                               "line\\nlater=x\\n"}));
-
-    Bound fresh;
-    fresh.binding.SetSoundName(QStringLiteral("Pad"));
-    EXPECT_EQ(fresh.take(), (Lines{"state morvish Morvish pad plugin state 1\\nsound=Pad\\n"}));
+    EXPECT_EQ(b.take(), (Lines{"state sound Lead line"}));
 
     EXPECT_EQ(names, QStringList{QStringLiteral("Warm bass")});
 

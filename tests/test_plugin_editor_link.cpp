@@ -12,7 +12,7 @@
 namespace {
 
 // What the link asked of the host, one word each: "begin 8", "set 8 40", "end 8",
-// "state morvish TEXT", "size 800 600".
+// "state sound NAME", "size 800 600".
 class RecordingHost final : public PluginEditorLink::Host {
 public:
     std::vector<std::string> calls;
@@ -22,6 +22,9 @@ public:
     }
     void Set(int index, float value) override {
         calls.push_back("set " + std::to_string(index) + ' ' + std::to_string(int(value)));
+    }
+    void SetState(const std::string& key, const std::string& text) override {
+        calls.push_back("state " + key + ' ' + text);
     }
     void Resize(int width, int height) override {
         calls.push_back("size " + std::to_string(width) + ' ' + std::to_string(height));
@@ -64,7 +67,8 @@ TEST(PluginEditorLink, AtTheStartTheWindowIsToldEveryParameterWithTheHostsValues
     link.HostValue(Cutoff, 40.f);
     link.HostValue(Cutoff, 101.f);
     link.HostValue(PluginParameters::ChannelEr1, 12.f);
-    link.HostState(PluginState::Key, "Morvish pad plugin state 1\nsound=Warm\n");
+    link.HostState(PluginState::SoundKey, "Warm");
+    link.HostState(PluginState::Key, "Morvish pad plugin state 1\n"); // the host's alone
 
     const auto sent = lines(drain(link));
     ASSERT_EQ(sent.size(), std::size_t(PluginParameters::Count) + 1);
@@ -75,7 +79,7 @@ TEST(PluginEditorLink, AtTheStartTheWindowIsToldEveryParameterWithTheHostsValues
                                                                  : all[i].standard;
         EXPECT_EQ(sent[i], "value " + std::to_string(i) + ' ' + std::to_string(expected));
     }
-    EXPECT_EQ(sent.back(), "state morvish Morvish pad plugin state 1\\nsound=Warm\\n");
+    EXPECT_EQ(sent.back(), "state sound Warm");
     EXPECT_TRUE(host.calls.empty());
 }
 
@@ -133,9 +137,9 @@ TEST(PluginEditorLink, TheWindowsLinesBecomeTheHostsGestures) {
         {"unknown parameters and lines are passed over",
          "set 122 1\nbegin -1\nvalue 8 9\nquit\nfrobnicate 3\nset 8\n",
          {}},
-        {"a state from the window is not taken (the plugin would take it as a project opening)",
-         "state morvish a\\nb\nstate other x\n",
-         {}},
+        {"the window names the sound, one line; the format's text is the host's alone",
+         "state sound Lead\\nline\nstate morvish Morvish pad plugin state 1\nstate other x\n",
+         {"state sound Leadline"}},
         {"a size", "size 1180 760\nsize 0 760\nsize 99999 10\n", {"size 1180 760"}},
         {"lines in pieces", "beg", {}},
     };
@@ -176,14 +180,18 @@ TEST(PluginEditorLink, WhatTheWindowSaidOrTheUserHoldsIsNotSentBack) {
     say(link, "set 9 1\n");
     EXPECT_EQ(drain(link), "");
 
-    // The host's state is told once; the same text again, or another key, is not.
-    link.HostState(PluginState::Key, "sound=Warm");
-    EXPECT_EQ(drain(link), "state morvish sound=Warm\n");
-    link.HostState(PluginState::Key, "sound=Warm");
+    // The sound's name is told once; the same name again, one the window gave, or another key,
+    // is not.
+    link.HostState(PluginState::SoundKey, "Warm");
+    EXPECT_EQ(drain(link), "state sound Warm\n");
+    link.HostState(PluginState::SoundKey, "Warm");
+    link.HostState(PluginState::Key, "Morvish pad plugin state 1\n");
     link.HostState("other", "x");
+    say(link, "state sound Lead\n");
+    link.HostState(PluginState::SoundKey, "Lead");
     EXPECT_EQ(drain(link), "");
-    link.HostState(PluginState::Key, "sound=Cold");
-    EXPECT_EQ(drain(link), "state morvish sound=Cold\n");
+    link.HostState(PluginState::SoundKey, "Cold");
+    EXPECT_EQ(drain(link), "state sound Cold\n");
 }
 
 TEST(PluginEditorLink, AWindowThatReadsNothingCostsOneLinePerParameter) {
