@@ -1,25 +1,21 @@
 #pragma once
 
+#include "session/PluginParameterNumbers.h"
+
 #include <string>
 #include <vector>
 
-// The plugin's host parameters. The first 116 are the sound's fields in the window's order
-// (the field numbers of the parameter model), then the instrument parts' channels and the
-// plugin's own switches. A host stores them, automates them and shows them; their indexes
-// never change, since saved projects refer to them.
+// The plugin's host parameters, by the numbers of session/PluginParameterNumbers.h.
 namespace PluginParameters {
 
-inline constexpr int FieldCount = 116;
-inline constexpr int ChannelEa1Part1 = 116;
-inline constexpr int ChannelEa1Part2 = 117;
-inline constexpr int ChannelEr1 = 118;
-// On by default: a project that opens sends its sound to the instruments.
-inline constexpr int SendOnOpen = 119;
-// A trigger: the whole sound goes out when it is set.
-inline constexpr int SendAll = 120;
-// Off by default: the messages go out at most as fast as a DIN MIDI cable carries them.
-inline constexpr int DinSpeed = 121;
-inline constexpr int Count = 122;
+using PluginParameterNumbers::ChannelEa1Part1;
+using PluginParameterNumbers::ChannelEa1Part2;
+using PluginParameterNumbers::ChannelEr1;
+using PluginParameterNumbers::Count;
+using PluginParameterNumbers::DinSpeed;
+using PluginParameterNumbers::FieldCount;
+using PluginParameterNumbers::SendAll;
+using PluginParameterNumbers::SendOnOpen;
 
 enum class Kind { Field, Channel, Switch, Trigger };
 

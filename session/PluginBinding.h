@@ -3,6 +3,7 @@
 #include "core/ParameterModel.h"
 #include "session/Channels.h"
 #include "session/EditorLink.h"
+#include "session/PluginParameterNumbers.h"
 #include "session/SessionPorts.h"
 
 #include <QObject>
@@ -33,15 +34,15 @@ class EditSession;
 class PluginBinding : public QObject {
     Q_OBJECT
 public:
-    // The plugin's parameter numbers beyond the sound's fields.
-    static constexpr int FieldCount = ParameterModel::Count;
-    static constexpr int ChannelEa1Part1 = 116;
-    static constexpr int ChannelEa1Part2 = 117;
-    static constexpr int ChannelEr1 = 118;
-    static constexpr int SendOnOpen = 119;
-    static constexpr int SendAllTrigger = 120;
-    static constexpr int DinSpeed = 121;
-    static constexpr int ParameterCount = 122;
+    // The plugin's parameter numbers (session/PluginParameterNumbers.h).
+    static constexpr int FieldCount = PluginParameterNumbers::FieldCount;
+    static constexpr int ChannelEa1Part1 = PluginParameterNumbers::ChannelEa1Part1;
+    static constexpr int ChannelEr1 = PluginParameterNumbers::ChannelEr1;
+    static constexpr int SendOnOpen = PluginParameterNumbers::SendOnOpen;
+    static constexpr int SendAllTrigger = PluginParameterNumbers::SendAll;
+    static constexpr int DinSpeed = PluginParameterNumbers::DinSpeed;
+    static constexpr int ParameterCount = PluginParameterNumbers::Count;
+    static_assert(FieldCount == ParameterModel::Count);
     // How long a value set is expected back from the host as its echo.
     static constexpr std::int64_t EchoMs = 1000;
     static constexpr std::size_t EchoesKept = 256;
