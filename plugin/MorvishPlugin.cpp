@@ -13,7 +13,7 @@ START_NAMESPACE_DISTRHO
 
 namespace {
 
-constexpr int MaxTrackEvents = 512;
+constexpr uint32_t MaxTrackEvents = PluginEngine::MaxTrackEvents;
 // The saved state's two texts (plugin/PluginState.h).
 constexpr uint32_t FormatState = 0;
 constexpr uint32_t StateCount = 2;
